@@ -12,10 +12,7 @@ void RegisterGameTypes() {
 }
 
 void ConfigureAssetRoots(const std::filesystem::path& assetsOverride) {
-    std::vector<std::filesystem::path> roots;
-    roots.push_back(assetsOverride.empty() ? std::filesystem::path(MURKHOLD_SOURCE_ASSETS) : assetsOverride);
-    roots.emplace_back(MURKHOLD_BAKED_ASSETS);
-    Assets::SetRoots(std::move(roots));
+    Assets::SetRoots({assetsOverride.empty() ? std::filesystem::path(MURKHOLD_SOURCE_ASSETS) : assetsOverride});
 }
 
 }  // namespace mh

@@ -1,13 +1,85 @@
+// murkhold: picks the command, sets up the engine and runs it. See app/CommandLine.h for the commands.
+
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
+#include "app/CommandLine.h"
 #include "app/GameTypes.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
 #include "platform/World.h"
+#include "platform/headless/HeadlessBackend.h"
 
-int main() {
-    mh::RegisterGameTypes();
-    mh::ConfigureAssetRoots();
-    mh::World world;
-    for (int i = 0; i < 60; ++i) world.Tick(1.f / 60);
-    std::printf("ran %llu frames\n", (unsigned long long)world.time().frameCount);
+namespace mh {
+namespace {
+
+int RunHeadless(const Options& o) {
+    World world;
+    HeadlessBackend backend(world);
+    if (!o.scriptFile.empty()) {
+        std::ifstream in(o.scriptFile);
+        if (!in) {
+            std::fprintf(stderr, "murkhold: cannot open input script %s\n", o.scriptFile.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        auto script = InputScript::FromJson(text.str(), error);
+        if (!script) {
+            std::fprintf(stderr, "murkhold: %s: %s\n", o.scriptFile.c_str(), error.c_str());
+            return 2;
+        }
+        backend.SetScript(std::move(*script));
+    }
+    if (!o.scene.empty()) {
+        world.LoadScene(o.scene);
+        if (!world.GetScene(o.scene)) return 1;
+    } else {
+        std::printf("murkhold: no game scene yet; running the headless loop on an empty scene\n");
+    }
+    uint64_t frames = o.frames ? o.frames : 600;
+    backend.RunFrames(frames);
+    std::printf("murkhold: ran %llu frames (%.1f s of game time) with seed %llu\n",
+                (unsigned long long)world.time().frameCount, world.time().time, (unsigned long long)o.seed);
+    return 0;
+}
+
+int RunPlay(const Options& o) {
+    std::printf(
+        "murkhold: this build has no window yet (the drawing backend is not in place).\n"
+        "Run the headless loop instead: murkhold --headless --frames 600\n");
+    Options headless = o;
+    headless.command = Command::Headless;
+    return RunHeadless(headless);
+}
+
+}  // namespace
+}  // namespace mh
+
+int main(int argc, char** argv) {
+    using namespace mh;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = ParseCommandLine(args, error);
+    if (!options) {
+        std::fprintf(stderr, "murkhold: %s\n%s", error.c_str(), UsageText());
+        return 2;
+    }
+    RegisterGameTypes();
+    ConfigureAssetRoots(options->assetsDir);
+    Random::InitState(options->seed);
+
+    switch (options->command) {
+        case Command::Help: std::printf("%s", UsageText()); return 0;
+        case Command::Play: return RunPlay(*options);
+        case Command::Headless: return RunHeadless(*options);
+        case Command::Dungeon:
+        case Command::Validate:
+        case Command::Scores:
+            std::fprintf(stderr, "murkhold: this command is not in this build yet\n");
+            return 2;
+    }
     return 0;
 }

@@ -1,0 +1,36 @@
+# Murkhold: `make play` sets up, builds and starts the game; `make test` sets up, builds and runs every test.
+
+JOBS ?= $(shell nproc)
+
+.PHONY: play test setup release debug check-layers bench format clean
+
+play: setup release
+	./build/release/murkhold $(ARGS)
+
+test: setup debug check-layers
+	ctest --preset debug -j $(JOBS)
+
+setup:
+	bash scripts/setup.sh
+
+release:
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+debug:
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS)
+
+# Game code reaches devices only through platform/: no SDL, GL, AL or Box2D headers outside the backends.
+check-layers:
+	bash scripts/check-layers.sh
+
+bench: setup release
+	for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+
+format:
+	find app platform core flow dungeon rooms enemies combat player items ui audio ads tools tests bench \
+	  -name '*.h' -o -name '*.cpp' 2>/dev/null | xargs clang-format -i
+
+clean:
+	rm -rf build assets/baked

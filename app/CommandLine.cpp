@@ -1,0 +1,102 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace mh {
+
+namespace {
+bool ParseNumber(const std::string& text, uint64_t& out) {
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+}  // namespace
+
+const char* UsageText() {
+    return "usage:\n"
+           "  murkhold                                   play in a window\n"
+           "  murkhold --headless [--frames N] [--seed N] [--scene NAME] [--script FILE] [--autoplay]\n"
+           "  murkhold dungeon --level N --seed S --png FILE\n"
+           "  murkhold validate\n"
+           "  murkhold scores [--file F]\n"
+           "options everywhere: --data-dir DIR  --assets DIR  --screenshot FILE --frames N\n";
+}
+
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    size_t i = 0;
+    if (i < args.size() && !args[i].starts_with("-")) {
+        const std::string& c = args[i++];
+        if (c == "dungeon") {
+            o.command = Command::Dungeon;
+        } else if (c == "validate") {
+            o.command = Command::Validate;
+        } else if (c == "scores") {
+            o.command = Command::Scores;
+        } else if (c == "help") {
+            o.command = Command::Help;
+        } else {
+            error = "unknown command " + c;
+            return std::nullopt;
+        }
+    }
+    auto value = [&](const std::string& flag, std::string& out) {
+        if (i + 1 >= args.size()) {
+            error = flag + " needs a value";
+            return false;
+        }
+        out = args[++i];
+        return true;
+    };
+    auto number = [&](const std::string& flag, uint64_t& out) {
+        std::string text;
+        if (!value(flag, text)) return false;
+        if (!ParseNumber(text, out)) {
+            error = flag + " needs a whole number, not " + text;
+            return false;
+        }
+        return true;
+    };
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        uint64_t n = 0;
+        if (a == "--headless") {
+            if (o.command == Command::Play) o.command = Command::Headless;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--help" || a == "-h") {
+            o.command = Command::Help;
+        } else if (a == "--seed") {
+            if (!number(a, o.seed)) return std::nullopt;
+            o.seedGiven = true;
+        } else if (a == "--frames") {
+            if (!number(a, o.frames)) return std::nullopt;
+        } else if (a == "--level") {
+            if (!number(a, n)) return std::nullopt;
+            o.level = int(n);
+        } else if (a == "--data-dir") {
+            if (!value(a, o.dataDir)) return std::nullopt;
+        } else if (a == "--assets") {
+            if (!value(a, o.assetsDir)) return std::nullopt;
+        } else if (a == "--scene") {
+            if (!value(a, o.scene)) return std::nullopt;
+        } else if (a == "--script") {
+            if (!value(a, o.scriptFile)) return std::nullopt;
+        } else if (a == "--png") {
+            if (!value(a, o.pngFile)) return std::nullopt;
+        } else if (a == "--file") {
+            if (!value(a, o.scoresFile)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(a, o.screenshotFile)) return std::nullopt;
+        } else {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    if (o.command == Command::Dungeon && o.pngFile.empty()) {
+        error = "dungeon needs --png FILE";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace mh

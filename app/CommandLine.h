@@ -1,0 +1,41 @@
+#pragma once
+// The murkhold command line:
+//
+//   murkhold                                  the game in a window
+//   murkhold --headless [--frames N] [--seed N] [--scene NAME] [--script FILE] [--autoplay]
+//   murkhold dungeon --level N --seed S --png FILE
+//   murkhold validate
+//   murkhold scores [--file F]
+//
+// Everywhere: --data-dir DIR (where settings and high scores live), --assets DIR (the assets folder).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mh {
+
+enum class Command { Play, Headless, Dungeon, Validate, Scores, Help };
+
+struct Options {
+    Command command = Command::Play;
+    std::string dataDir;
+    std::string assetsDir;
+    uint64_t seed = 1;
+    bool seedGiven = false;
+    uint64_t frames = 0;  // 0: the command's own default
+    std::string scene;
+    std::string scriptFile;
+    bool autoplay = false;
+    int level = 1;
+    std::string pngFile;
+    std::string scoresFile;
+    std::string screenshotFile;
+};
+
+// Parses argv; on a mistake returns nothing and puts a one-line reason in error.
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+const char* UsageText();
+
+}  // namespace mh

@@ -1,0 +1,49 @@
+#include "platform/AudioSource.h"
+
+#include <cmath>
+
+#include "platform/FieldVisitor.h"
+#include "platform/Time.h"
+
+namespace mh {
+
+void AudioSource::Fields(FieldVisitor& v) {
+    v("clip", clip);
+    v("volume", volume);
+    v("pitch", pitch);
+    v("loop", loop);
+    v("playOnAwake", playOnAwake);
+    v("outputAudioMixerGroup", outputAudioMixerGroup);
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::Play() {
+    playing_ = clip != nullptr;
+    time_ = 0;
+}
+
+void AudioSource::Stop() {
+    playing_ = false;
+    time_ = 0;
+}
+
+void AudioSource::Update() {
+    if (!playing_ || !clip) return;
+    // Sound keeps playing while the game is paused, like the device would.
+    time_ += Time::UnscaledDeltaTime() * std::fabs(pitch);
+    float length = clip->length();
+    if (time_ >= length) {
+        if (loop && length > 0) {
+            time_ = std::fmod(time_, length);
+        } else {
+            Stop();
+        }
+    }
+}
+
+}  // namespace mh

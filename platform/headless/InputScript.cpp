@@ -1,0 +1,105 @@
+#include "platform/headless/InputScript.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace mh {
+
+void InputScript::Add(Event e) {
+    auto at = std::upper_bound(events_.begin(), events_.end(), e.frame,
+                               [](uint64_t f, const Event& x) { return f < x.frame; });
+    events_.insert(at, std::move(e));
+}
+
+InputScript& InputScript::Key(uint64_t frame, mh::Key key, bool down) {
+    Add({frame, Kind::Key, key, 0, down, {}, {}});
+    return *this;
+}
+
+InputScript& InputScript::Press(uint64_t frame, mh::Key key, uint64_t frames) {
+    Key(frame, key, true);
+    return Key(frame + std::max<uint64_t>(frames, 1), key, false);
+}
+
+InputScript& InputScript::MouseButton(uint64_t frame, int button, bool down) {
+    Add({frame, Kind::Mouse, mh::Key::None, button, down, {}, {}});
+    return *this;
+}
+
+InputScript& InputScript::Pointer(uint64_t frame, Vector2 p) {
+    Add({frame, Kind::Pointer, mh::Key::None, 0, false, p, {}});
+    return *this;
+}
+
+InputScript& InputScript::Wheel(uint64_t frame, Vector2 d) {
+    Add({frame, Kind::Wheel, mh::Key::None, 0, false, d, {}});
+    return *this;
+}
+
+InputScript& InputScript::Stick(uint64_t frame, std::string name, Vector2 v) {
+    Add({frame, Kind::Stick, mh::Key::None, 0, false, v, std::move(name)});
+    return *this;
+}
+
+void InputScript::Apply(uint64_t frame, InputState& state) const {
+    auto first = std::lower_bound(events_.begin(), events_.end(), frame,
+                                  [](const Event& x, uint64_t f) { return x.frame < f; });
+    for (auto it = first; it != events_.end() && it->frame == frame; ++it) {
+        switch (it->kind) {
+            case Kind::Key: state.SetKey(it->key, it->down); break;
+            case Kind::Mouse: state.SetMouseButton(it->button, it->down); break;
+            case Kind::Pointer: state.SetPointerPosition(it->value); break;
+            case Kind::Wheel: state.AddWheel(it->value); break;
+            case Kind::Stick: state.SetStick(it->stick, it->value); break;
+        }
+    }
+}
+
+uint64_t InputScript::lastFrame() const { return events_.empty() ? 0 : events_.back().frame; }
+
+std::optional<InputScript> InputScript::FromJson(std::string_view text, std::string& error) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("events") || !j["events"].is_array()) {
+        error = "expected { \"events\": [ ... ] }";
+        return std::nullopt;
+    }
+    InputScript script;
+    auto vec = [](const nlohmann::json& v, Vector2& out) {
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
+        out = {v[0].get<float>(), v[1].get<float>()};
+        return true;
+    };
+    size_t i = 0;
+    for (const auto& e : j["events"]) {
+        std::string where = "events[" + std::to_string(i++) + "]";
+        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_unsigned()) {
+            error = where + ": needs a frame number";
+            return std::nullopt;
+        }
+        uint64_t frame = e["frame"].get<uint64_t>();
+        bool down = e.value("down", true);
+        Vector2 v;
+        if (e.contains("key") && e["key"].is_string()) {
+            mh::Key k = KeyFromName(e["key"].get<std::string>());
+            if (k == mh::Key::None) {
+                error = where + ": unknown key " + e["key"].get<std::string>();
+                return std::nullopt;
+            }
+            script.Key(frame, k, down);
+        } else if (e.contains("mouse") && e["mouse"].is_number_integer()) {
+            script.MouseButton(frame, e["mouse"].get<int>(), down);
+        } else if (e.contains("pointer") && vec(e["pointer"], v)) {
+            script.Pointer(frame, v);
+        } else if (e.contains("wheel") && vec(e["wheel"], v)) {
+            script.Wheel(frame, v);
+        } else if (e.contains("stick") && e["stick"].is_string() && e.contains("value") && vec(e["value"], v)) {
+            script.Stick(frame, e["stick"].get<std::string>(), v);
+        } else {
+            error = where + ": expected a key, mouse, pointer, wheel or stick event";
+            return std::nullopt;
+        }
+    }
+    return script;
+}
+
+}  // namespace mh

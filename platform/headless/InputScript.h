@@ -1,0 +1,56 @@
+#pragma once
+// Scripted input for the headless backend: what is pressed, where the pointer is and where the sticks
+// point, frame by frame. The same script with the same seed gives the same run.
+//
+// In code:
+//   InputScript s;
+//   s.Stick(1, "move", {1, 0}).Stick(90, "move", {0, 0}).Press(30, Key::E).MouseButton(40, 0, true);
+// As JSON (tools): { "events": [ { "frame": 1, "stick": "move", "value": [1, 0] },
+//                               { "frame": 30, "key": "E", "down": true }, { "frame": 31, "key": "E", "down": false },
+//                               { "frame": 40, "mouse": 0, "down": true }, { "frame": 40, "pointer": [320, 200] },
+//                               { "frame": 50, "wheel": [0, -1] } ] }
+// Frames are counted from 1 (the world's frame count during that frame). A held state stays until changed.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Input.h"
+
+namespace mh {
+
+class InputScript {
+public:
+    InputScript& Key(uint64_t frame, mh::Key key, bool down);
+    // Down on frame, up on frame + frames.
+    InputScript& Press(uint64_t frame, mh::Key key, uint64_t frames = 1);
+    InputScript& MouseButton(uint64_t frame, int button, bool down);
+    InputScript& Pointer(uint64_t frame, Vector2 screenPixels);
+    InputScript& Wheel(uint64_t frame, Vector2 delta);
+    InputScript& Stick(uint64_t frame, std::string name, Vector2 value);
+
+    // Applies the events of one frame to the state (after InputState::BeginFrame).
+    void Apply(uint64_t frame, InputState& state) const;
+    uint64_t lastFrame() const;
+    bool empty() const { return events_.empty(); }
+
+    // Parses the JSON form; on failure returns nothing and says why in error.
+    static std::optional<InputScript> FromJson(std::string_view text, std::string& error);
+
+private:
+    enum class Kind { Key, Mouse, Pointer, Wheel, Stick };
+    struct Event {
+        uint64_t frame;
+        Kind kind;
+        mh::Key key = mh::Key::None;
+        int button = 0;
+        bool down = false;
+        Vector2 value{};
+        std::string stick;
+    };
+    void Add(Event e);
+    std::vector<Event> events_;  // sorted by frame, stable
+};
+
+}  // namespace mh

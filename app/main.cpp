@@ -72,9 +72,13 @@ int main(int argc, char** argv) {
     Random::InitState(options->seed);
 
     switch (options->command) {
-        case Command::Help: std::printf("%s", UsageText()); return 0;
-        case Command::Play: return RunPlay(*options);
-        case Command::Headless: return RunHeadless(*options);
+        case Command::Help:
+            std::printf("%s", UsageText());
+            return 0;
+        case Command::Play:
+            return RunPlay(*options);
+        case Command::Headless:
+            return RunHeadless(*options);
         case Command::Dungeon:
         case Command::Validate:
         case Command::Scores:

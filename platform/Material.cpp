@@ -47,7 +47,8 @@ std::unique_ptr<Material> Material::LoadFromFile(const AssetFile& file) {
         reader.EndObject();
     }
     reader.CheckUnknownFields();
-    for (auto& e : reader.Errors()) Log::Error(e);
+    for (auto& e : reader.Errors())
+        Log::Error(e);
     return reader.Errors().empty() ? std::move(m) : nullptr;
 }
 

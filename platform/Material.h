@@ -3,7 +3,8 @@
 // "_DissolveAmount"). Authored materials are data assets, shared and read-only; a component that animates a
 // property makes its own copy (MakeInstance) so other drawers keep theirs.
 //
-//   { "shader": "Sprites/VariableLit", "floats": { "Alpha_Slider": 0 }, "colors": { "_EmissionColor": "#ffffff" } }
+//   { "shader": "Sprites/VariableLit", "floats": { "Alpha_Slider": 0 }, "colors": { "_EmissionColor":
+//   "#ffffff" } }
 
 #include <map>
 #include <memory>

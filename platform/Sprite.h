@@ -1,6 +1,7 @@
 #pragma once
 // A rectangle of a texture sheet drawn as one sprite. Data asset:
-//   { "texture": "baked/sprites/player.png", "rect": [0, 0, 16, 16], "pivot": [0.5, 0.5], "pixelsPerUnit": 16 }
+//   { "texture": "baked/sprites/player.png", "rect": [0, 0, 16, 16], "pivot": [0.5, 0.5], "pixelsPerUnit": 16
+//   }
 // rect is in pixels from the sheet's lower-left corner.
 
 #include <string>

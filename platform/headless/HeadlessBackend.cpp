@@ -7,7 +7,8 @@
 
 namespace mh {
 
-HeadlessBackend::HeadlessBackend(World& world, float frameSeconds) : world_(world), frameSeconds_(frameSeconds) {}
+HeadlessBackend::HeadlessBackend(World& world, float frameSeconds)
+    : world_(world), frameSeconds_(frameSeconds) {}
 
 void HeadlessBackend::Frame() {
     InputState& input = world_.input();
@@ -18,7 +19,8 @@ void HeadlessBackend::Frame() {
 }
 
 void HeadlessBackend::RunFrames(uint64_t frames) {
-    for (uint64_t i = 0; i < frames && !world_.quitRequested; ++i) Frame();
+    for (uint64_t i = 0; i < frames && !world_.quitRequested; ++i)
+        Frame();
 }
 
 bool HeadlessBackend::RunUntil(const std::function<bool()>& done, uint64_t maxFrames) {

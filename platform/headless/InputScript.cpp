@@ -46,16 +46,28 @@ void InputScript::Apply(uint64_t frame, InputState& state) const {
                                   [](const Event& x, uint64_t f) { return x.frame < f; });
     for (auto it = first; it != events_.end() && it->frame == frame; ++it) {
         switch (it->kind) {
-            case Kind::Key: state.SetKey(it->key, it->down); break;
-            case Kind::Mouse: state.SetMouseButton(it->button, it->down); break;
-            case Kind::Pointer: state.SetPointerPosition(it->value); break;
-            case Kind::Wheel: state.AddWheel(it->value); break;
-            case Kind::Stick: state.SetStick(it->stick, it->value); break;
+            case Kind::Key:
+                state.SetKey(it->key, it->down);
+                break;
+            case Kind::Mouse:
+                state.SetMouseButton(it->button, it->down);
+                break;
+            case Kind::Pointer:
+                state.SetPointerPosition(it->value);
+                break;
+            case Kind::Wheel:
+                state.AddWheel(it->value);
+                break;
+            case Kind::Stick:
+                state.SetStick(it->stick, it->value);
+                break;
         }
     }
 }
 
-uint64_t InputScript::lastFrame() const { return events_.empty() ? 0 : events_.back().frame; }
+uint64_t InputScript::lastFrame() const {
+    return events_.empty() ? 0 : events_.back().frame;
+}
 
 std::optional<InputScript> InputScript::FromJson(std::string_view text, std::string& error) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
@@ -92,7 +104,8 @@ std::optional<InputScript> InputScript::FromJson(std::string_view text, std::str
             script.Pointer(frame, v);
         } else if (e.contains("wheel") && vec(e["wheel"], v)) {
             script.Wheel(frame, v);
-        } else if (e.contains("stick") && e["stick"].is_string() && e.contains("value") && vec(e["value"], v)) {
+        } else if (e.contains("stick") && e["stick"].is_string() && e.contains("value") &&
+                   vec(e["value"], v)) {
             script.Stick(frame, e["stick"].get<std::string>(), v);
         } else {
             error = where + ": expected a key, mouse, pointer, wheel or stick event";

@@ -6,9 +6,9 @@
 //   InputScript s;
 //   s.Stick(1, "move", {1, 0}).Stick(90, "move", {0, 0}).Press(30, Key::E).MouseButton(40, 0, true);
 // As JSON (tools): { "events": [ { "frame": 1, "stick": "move", "value": [1, 0] },
-//                               { "frame": 30, "key": "E", "down": true }, { "frame": 31, "key": "E", "down": false },
-//                               { "frame": 40, "mouse": 0, "down": true }, { "frame": 40, "pointer": [320, 200] },
-//                               { "frame": 50, "wheel": [0, -1] } ] }
+//                               { "frame": 30, "key": "E", "down": true }, { "frame": 31, "key": "E", "down":
+//                               false }, { "frame": 40, "mouse": 0, "down": true }, { "frame": 40, "pointer":
+//                               [320, 200] }, { "frame": 50, "wheel": [0, -1] } ] }
 // Frames are counted from 1 (the world's frame count during that frame). A held state stays until changed.
 
 #include <optional>

@@ -25,18 +25,34 @@ std::map<std::string, Assets::Entry, std::less<>>& Assets::Entries() {
     return entries;
 }
 
-void Assets::SetRoots(std::vector<std::filesystem::path> roots) { RootList() = std::move(roots); }
-const std::vector<std::filesystem::path>& Assets::Roots() { return RootList(); }
+void Assets::SetRoots(std::vector<std::filesystem::path> roots) {
+    RootList() = std::move(roots);
+}
+const std::vector<std::filesystem::path>& Assets::Roots() {
+    return RootList();
+}
 
 std::filesystem::path Assets::Resolve(std::string_view path) {
+    std::string why;
+    std::filesystem::path full = Locate(path, why);
+    if (!full.empty()) return full;
+    if (why == "not found") {
+        Log::Error("Asset " + std::string(path) + " not found");
+    } else {
+        Log::Error("Asset path \"" + std::string(path) + "\" " + why);
+    }
+    return {};
+}
+
+std::filesystem::path Assets::Locate(std::string_view path, std::string& why) {
     std::filesystem::path rel(std::string{path});
     if (path.empty() || rel.is_absolute() || rel.has_root_name()) {
-        Log::Error("Asset path \"" + std::string(path) + "\" must be relative to the assets folder");
+        why = "must be relative to the assets folder";
         return {};
     }
     for (const auto& part : rel)
         if (part == "..") {
-            Log::Error("Asset path \"" + std::string(path) + "\" leaves the assets folder");
+            why = "leaves the assets folder";
             return {};
         }
     for (const auto& root : RootList()) {
@@ -44,7 +60,7 @@ std::filesystem::path Assets::Resolve(std::string_view path) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(full, ec)) return full;
     }
-    Log::Error("Asset " + std::string(path) + " not found");
+    why = "not found";
     return {};
 }
 
@@ -69,7 +85,9 @@ void Assets::LogSelfReference(std::string_view path) {
     Log::Error(std::string(path) + ": contains itself, directly or through other assets");
 }
 
-void Assets::RememberAddress(const void* object, std::string_view path) { Addresses()[object] = std::string(path); }
+void Assets::RememberAddress(const void* object, std::string_view path) {
+    Addresses()[object] = std::string(path);
+}
 
 bool Assets::CheckType(std::string_view path, const Entry& entry, std::type_index type) {
     if (entry.type == type) return true;
@@ -90,7 +108,8 @@ void Assets::Clear() {
 
 size_t Assets::LoadedCount() {
     size_t n = 0;
-    for (auto& [k, e] : Entries()) n += !e.failed;
+    for (auto& [k, e] : Entries())
+        n += !e.failed;
     return n;
 }
 
@@ -117,9 +136,11 @@ bool Assets::ReadJsonFields(const AssetFile& file, const std::function<void(Fiel
         Log::Error(file.path + ": cannot be opened");
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        Log::Error(file.path + ": not valid JSON");
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        Log::Error(file.path + ": not valid JSON (" + e.what() + ")");  // says the line and column
         return false;
     }
     if (!j.is_object()) {
@@ -129,7 +150,8 @@ bool Assets::ReadJsonFields(const AssetFile& file, const std::function<void(Fiel
     JsonFieldReader reader(file.path, j);
     fields(reader);
     reader.CheckUnknownFields();
-    for (const auto& e : reader.Errors()) Log::Error(e);
+    for (const auto& e : reader.Errors())
+        Log::Error(e);
     return reader.Errors().empty();
 }
 

@@ -8,6 +8,7 @@
 // A missing or damaged asset logs one error line naming the file and the field and yields null; the
 // failure is remembered, so asking again costs nothing and logs nothing.
 
+#include <concepts>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -37,17 +38,22 @@ class Assets {
 public:
     static void SetRoots(std::vector<std::filesystem::path> roots);
     static const std::vector<std::filesystem::path>& Roots();
-    // The file on disk for an asset path; empty if no root holds it. Paths that climb out of the roots
-    // ("../x", absolute paths) are refused.
+    // The file on disk for an asset path; empty (and logged) if no root holds it. Paths that climb out of
+    // the roots ("../x", absolute paths) are refused.
     static std::filesystem::path Resolve(std::string_view path);
+    // The same without the log line: why says what is wrong ("not found", "leaves the assets folder").
+    static std::filesystem::path Locate(std::string_view path, std::string& why);
 
     template <class T>
     static const T* Load(std::string_view path) {
         return LoadMutable<T>(path);
     }
     // Assets are read-only once loaded; the one record the game writes (the chosen character) uses this.
+    // With whyMissing, a path that names no file is not logged; the reason goes there instead, for a
+    // loader that reports it with its own context (the field that refers to the asset). Damaged files
+    // are logged either way.
     template <class T>
-    static T* LoadMutable(std::string_view path);
+    static T* LoadMutable(std::string_view path, std::string* whyMissing = nullptr);
 
     // The path an asset was loaded from ("" if the pointer is not an asset).
     static std::string PathOf(const void* asset);
@@ -81,8 +87,16 @@ concept SelfLoadingAsset = requires(const AssetFile& f) {
     { T::LoadFromFile(f) } -> std::convertible_to<std::unique_ptr<T>>;
 };
 
+// A class with a member `bool ReadAssetFile(const AssetFile&)` reads a file format of its own (Tiled maps)
+// but is otherwise loaded like the JSON assets: created, named and published before it reads its file, so
+// assets that refer back to it while it loads (a level listing a room that names the level) resolve to it.
 template <class T>
-T* Assets::LoadMutable(std::string_view path) {
+concept ReadsOwnAssetFile = requires(T& t, const AssetFile& f) {
+    { t.ReadAssetFile(f) } -> std::same_as<bool>;
+};
+
+template <class T>
+T* Assets::LoadMutable(std::string_view path, std::string* whyMissing) {
     if (Entry* e = Find(path)) {
         if (!CheckType(path, *e, typeid(T))) return nullptr;
         if (e->loading && !e->object) {
@@ -91,11 +105,11 @@ T* Assets::LoadMutable(std::string_view path) {
         }
         return e->failed ? nullptr : static_cast<T*>(e->object.get());
     }
-    AssetFile file{std::string(path), Resolve(path)};
+    AssetFile file{std::string(path), whyMissing ? Locate(path, *whyMissing) : Resolve(path)};
     Entry& entry = Insert(path, typeid(T));
     if (file.fullPath.empty()) {
         entry.failed = true;
-        return nullptr;  // Resolve has said why
+        return nullptr;  // Resolve has said why, or the caller will
     }
     entry.loading = true;
     if constexpr (SelfLoadingAsset<T>) {
@@ -121,7 +135,12 @@ T* Assets::LoadMutable(std::string_view path) {
             raw->path = std::string(path);
             raw->name = std::filesystem::path(std::string(path)).stem().string();
         }
-        bool ok = ReadJsonFields(file, [raw](FieldVisitor& v) { raw->Fields(v); });
+        bool ok;
+        if constexpr (ReadsOwnAssetFile<T>) {
+            ok = raw->ReadAssetFile(file);
+        } else {
+            ok = ReadJsonFields(file, [raw](FieldVisitor& v) { raw->Fields(v); });
+        }
         Entry* again = Find(path);
         again->loading = false;
         if (!ok) {

@@ -33,7 +33,8 @@ float Camera::aspect() const {
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 vp) const {
     Vector3 c = transform().position();
-    return {c.x + (vp.x - 0.5f) * 2.f * halfWidth(), c.y + (vp.y - 0.5f) * 2.f * orthographicSize, vp.z};
+    return {c.x + (vp.x - 0.5f) * 2.f * halfWidth(), c.y + (vp.y - 0.5f) * 2.f * orthographicSize,
+            c.z + vp.z};
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 w) const {
@@ -53,7 +54,11 @@ Vector3 Camera::ViewportToScreenPoint(Vector3 vp) const {
     return {r.x + vp.x * r.width, r.y + vp.y * r.height, vp.z};
 }
 
-Vector3 Camera::ScreenToWorldPoint(Vector3 s) const { return ViewportToWorldPoint(ScreenToViewportPoint(s)); }
-Vector3 Camera::WorldToScreenPoint(Vector3 w) const { return ViewportToScreenPoint(WorldToViewportPoint(w)); }
+Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(s));
+}
+Vector3 Camera::WorldToScreenPoint(Vector3 w) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(w));
+}
 
 }  // namespace mh

@@ -1,7 +1,9 @@
 #pragma once
 // An orthographic camera looking down the z axis. Screen points are pixels with the origin at the
 // lower-left corner of the window; viewport points run 0 … 1 across the camera's own rectangle; world
-// points are cells. Cameras do not rotate. The main camera is the enabled one tagged "MainCamera".
+// points are cells. The z of screen and viewport points is the distance in front of the camera (world z
+// minus the camera's z), so a conversion and its inverse give back the same point. Cameras do not
+// rotate. The main camera is the enabled one tagged "MainCamera".
 
 #include "platform/Component.h"
 #include "platform/Math.h"

@@ -8,9 +8,15 @@ namespace mh {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return entity_->transform(); }
-World& Component::world() const { return entity_->world(); }
-const std::string& Component::name() const { return entity_->name(); }
+Transform& Component::transform() const {
+    return entity_->transform();
+}
+World& Component::world() const {
+    return entity_->world();
+}
+const std::string& Component::name() const {
+    return entity_->name();
+}
 
 std::string_view Component::TypeName() const {
     const ComponentInfo* info = ComponentRegistry::Instance().Find(std::type_index(typeid(*this)));
@@ -21,6 +27,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     if (!entity_ || !entity_->attached_ || !created_) return;
+    World::HookScope scope(world());  // an OnDisable destroying its own entity must not free it here
     if (enabled && entity_->activeInHierarchy() && !live_ && !IsDestroyRequested()) {
         world().ComponentBecameLive(*this);
     } else if (!enabled && live_) {
@@ -28,7 +35,9 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-bool Component::isActiveAndEnabled() const { return live_; }
+bool Component::isActiveAndEnabled() const {
+    return live_;
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!entity_ || !entity_->activeInHierarchy() || IsDestroyRequested()) {
@@ -36,6 +45,8 @@ RoutineHandle Component::StartRoutine(Routine routine) {
         Log::Info("Routine not started: " + name() + " is inactive");
         return {};
     }
+    // The routine runs up to its first wait right here; what it destroys waits until it is back.
+    World::HookScope scope(world());
     return world().scheduler().Start(this, std::move(routine));
 }
 
@@ -64,8 +75,8 @@ std::function<void()> NamedOperation(Component& c, std::string_view operation) {
             return [op, &c] { op(c); };
         }
     }
-    Log::Error("No operation " + std::string(operation) + " on component " + std::string(c.TypeName()) + " of " +
-               c.name());
+    Log::Error("No operation " + std::string(operation) + " on component " + std::string(c.TypeName()) +
+               " of " + c.name());
     return {};
 }
 }  // namespace
@@ -75,10 +86,15 @@ void Component::Invoke(std::string_view operation, float delaySeconds) {
 }
 
 void Component::InvokeRepeating(std::string_view operation, float delaySeconds, float repeatSeconds) {
-    if (auto fn = NamedOperation(*this, operation)) InvokeRepeating(std::move(fn), delaySeconds, repeatSeconds);
+    if (auto fn = NamedOperation(*this, operation))
+        InvokeRepeating(std::move(fn), delaySeconds, repeatSeconds);
 }
 
-void Component::CancelInvoke() { world().scheduler().CancelInvokes(this); }
-bool Component::IsInvoking() const { return world().scheduler().HasInvokes(this); }
+void Component::CancelInvoke() {
+    world().scheduler().CancelInvokes(this);
+}
+bool Component::IsInvoking() const {
+    return world().scheduler().HasInvokes(this);
+}
 
 }  // namespace mh

@@ -94,10 +94,11 @@ private:
     friend class Entity;
     Entity* entity_ = nullptr;
     bool enabled_ = true;
-    bool created_ = false;     // OnCreate has run
-    bool live_ = false;        // OnEnable has run without a matching OnDisable
-    bool started_ = false;     // Start has run
-    bool startQueued_ = false; // waiting in the world's start list
+    bool created_ = false;      // OnCreate has run
+    bool live_ = false;         // OnEnable has run without a matching OnDisable
+    bool started_ = false;      // Start has run
+    bool startQueued_ = false;  // waiting in the world's start list
+    bool destroyed_ = false;    // OnDestroy has run
 };
 
 }  // namespace mh

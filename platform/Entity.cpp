@@ -10,10 +10,13 @@ Entity::Entity(std::string name, World* world) : name_(std::move(name)), world_(
 Entity::~Entity() {
     // Children are owned by the world, not by their parent; only the links go here.
     if (transform_.parent_) std::erase(transform_.parent_->children_, &transform_);
-    for (Transform* c : transform_.children_) c->parent_ = nullptr;
+    for (Transform* c : transform_.children_)
+        c->parent_ = nullptr;
 }
 
-Entity* Entity::parent() const { return transform_.parent_ ? &transform_.parent_->entity() : nullptr; }
+Entity* Entity::parent() const {
+    return transform_.parent_ ? &transform_.parent_->entity() : nullptr;
+}
 
 Component* Entity::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();

@@ -46,7 +46,8 @@ public:
     Scene* scene() const { return scene_; }
 
     // --- Components ---------------------------------------------------------------------------------
-    // Adds a component; in a live entity its OnCreate (and OnEnable, if active) run at once.
+    // Adds a component; in a live entity its OnCreate (and OnEnable, if active) run at once. Added to an
+    // entity that is being destroyed, it is created but never enabled, and goes with the entity.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);

@@ -63,6 +63,12 @@ public:
     virtual void Visit(std::string_view name, float& value) = 0;
     virtual void Visit(std::string_view name, double& value) = 0;
     virtual void Visit(std::string_view name, std::string& value) = 0;
+    // A string that names something (an asset path, an entity path): false, with the finding recorded,
+    // when the value is not a string, so a wrong value never names the template's root by accident.
+    virtual bool VisitText(std::string_view name, std::string& value) {
+        Visit(name, value);
+        return true;
+    }
     // A fixed-length array of numbers: [x, y], [x, y, z]. Missing trailing values keep their defaults.
     virtual void VisitNumbers(std::string_view name, float* values, size_t minCount, size_t maxCount) = 0;
     virtual void VisitIntegers(std::string_view name, int* values, size_t minCount, size_t maxCount) = 0;
@@ -98,9 +104,13 @@ private:
 
 namespace detail {
 template <class T>
-concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+concept HasFields = requires(T& t, FieldVisitor& v) {
+    t.Fields(v);
+};
 template <class T>
-concept HasEnumNames = std::is_enum_v<T> && requires { EnumNames(static_cast<T*>(nullptr)); };
+concept HasEnumNames = std::is_enum_v<T> && requires {
+    EnumNames(static_cast<T*>(nullptr));
+};
 template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
@@ -117,15 +127,17 @@ void FieldVisitor::VisitAsset(std::string_view name, A*& asset) {
         return;
     }
     std::string path;
-    Visit(name, path);
+    if (!VisitText(name, path)) return;
     if (path.empty()) {
         asset = nullptr;
         return;
     }
     using Bare = std::remove_const_t<A>;
-    Bare* loaded = Assets::LoadMutable<Bare>(path);
+    // A file that is not there is said once, here, where the field that wants it is known.
+    std::string missing;
+    Bare* loaded = Assets::LoadMutable<Bare>(path, &missing);
     if (!loaded) {
-        ReportError(name, "asset " + path + " is missing or damaged");
+        ReportError(name, "asset " + path + " " + (missing.empty() ? "is missing or damaged" : missing));
         return;
     }
     asset = loaded;
@@ -139,7 +151,7 @@ void FieldVisitor::VisitComponentRef(std::string_view name, C*& component) {
         return;
     }
     std::string ref;
-    Visit(name, ref);
+    if (!VisitText(name, ref)) return;
     // "Path/To/Child" or "Path/To/Child#TypeName"; the type defaults to the field's class.
     std::string_view path = ref, typeName;
     if (auto hash = ref.find('#'); hash != std::string::npos) {
@@ -148,8 +160,8 @@ void FieldVisitor::VisitComponentRef(std::string_view name, C*& component) {
     }
     Entity* e = ResolveEntity(name, path);
     if (!e) return;
-    Component* c = FindComponentOnEntity(name, e, typeName,
-                                         [](Component* x) { return dynamic_cast<C*>(x) != nullptr; });
+    Component* c =
+        FindComponentOnEntity(name, e, typeName, [](Component* x) { return dynamic_cast<C*>(x) != nullptr; });
     if (c) component = dynamic_cast<C*>(c);
 }
 
@@ -205,7 +217,7 @@ void FieldVisitor::operator()(std::string_view name, T& value) {
                 return;
             }
             std::string path;
-            Visit(name, path);
+            if (!VisitText(name, path)) return;
             if (Entity* e = ResolveEntity(name, path)) value = e;
         } else if constexpr (std::is_base_of_v<Component, P>) {
             VisitComponentRef(name, value);

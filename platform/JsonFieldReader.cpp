@@ -1,7 +1,6 @@
 #include "platform/JsonFieldReader.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "platform/Component.h"
 #include "platform/Entity.h"
@@ -14,12 +13,18 @@ using nlohmann::json;
 namespace {
 const char* TypeName(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        default: return "a number";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a boolean";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "a number";
     }
 }
 }  // namespace
@@ -52,10 +57,14 @@ const json* JsonFieldReader::Get(std::string_view name) {
     return Peek(name);
 }
 
-bool JsonFieldReader::Has(std::string_view name) const { return Peek(name) != nullptr; }
+bool JsonFieldReader::Has(std::string_view name) const {
+    return Peek(name) != nullptr;
+}
 
 bool JsonFieldReader::IsNull(std::string_view name) const {
     const json* j = Peek(name);
+    // An authored null ("no template") is a value, not an unknown field.
+    if (j && j->is_null() && !name.empty()) stack_.back().visited.emplace(name);
     return !j || j->is_null();
 }
 
@@ -85,7 +94,12 @@ void JsonFieldReader::Visit(std::string_view name, long long& value) {
     if (j->is_number_integer()) {
         value = j->get<long long>();
     } else if (j->is_number_float() && std::floor(j->get<double>()) == j->get<double>()) {
-        value = (long long)j->get<double>();
+        double d = j->get<double>();
+        if (std::fabs(d) >= 9.2e18) {  // beyond what a long long holds: converting would be undefined
+            ReportError(name, "whole number out of range");
+            return;
+        }
+        value = (long long)d;
     } else {
         ReportError(name, std::string("expected a whole number, found ") + TypeName(*j));
     }
@@ -117,6 +131,17 @@ void JsonFieldReader::Visit(std::string_view name, std::string& value) {
     }
 }
 
+bool JsonFieldReader::VisitText(std::string_view name, std::string& value) {
+    const json* j = Get(name);
+    if (!j) return false;
+    if (!j->is_string()) {
+        ReportError(name, std::string("expected a string, found ") + TypeName(*j));
+        return false;
+    }
+    value = j->get<std::string>();
+    return true;
+}
+
 void JsonFieldReader::VisitNumbers(std::string_view name, float* values, size_t minCount, size_t maxCount) {
     const json* j = Get(name);
     if (!j) return;
@@ -130,7 +155,8 @@ void JsonFieldReader::VisitNumbers(std::string_view name, float* values, size_t 
             ReportError(name, "expected numbers only");
             return;
         }
-    for (size_t i = 0; i < j->size(); ++i) values[i] = (*j)[i].get<float>();
+    for (size_t i = 0; i < j->size(); ++i)
+        values[i] = (*j)[i].get<float>();
 }
 
 void JsonFieldReader::VisitIntegers(std::string_view name, int* values, size_t minCount, size_t maxCount) {
@@ -138,7 +164,8 @@ void JsonFieldReader::VisitIntegers(std::string_view name, int* values, size_t m
     if (!j) return;
     if (!j->is_array() || j->size() < minCount || j->size() > maxCount) {
         ReportError(name, "expected a list of " + std::to_string(minCount) +
-                              (maxCount != minCount ? " to " + std::to_string(maxCount) : "") + " whole numbers");
+                              (maxCount != minCount ? " to " + std::to_string(maxCount) : "") +
+                              " whole numbers");
         return;
     }
     for (auto& e : *j)
@@ -146,22 +173,32 @@ void JsonFieldReader::VisitIntegers(std::string_view name, int* values, size_t m
             ReportError(name, "expected whole numbers only");
             return;
         }
-    for (size_t i = 0; i < j->size(); ++i) values[i] = (*j)[i].get<int>();
+    for (size_t i = 0; i < j->size(); ++i)
+        values[i] = (*j)[i].get<int>();
 }
 
 void JsonFieldReader::VisitColor(std::string_view name, Color& value) {
     const json* j = Get(name);
     if (!j) return;
     if (j->is_string()) {
+        // Parsed by hand: scanf's %x would take "#1 2 3" or "#12345g" for colours.
         std::string s = j->get<std::string>();
-        unsigned r, g, b, a = 255;
-        bool ok = (s.size() == 7 && std::sscanf(s.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3) ||
-                  (s.size() == 9 && std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a) == 4);
+        unsigned channels[4] = {0, 0, 0, 255};
+        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
+        for (size_t i = 1; ok && i < s.size(); ++i) {
+            char ch = s[i];
+            int digit = ch >= '0' && ch <= '9'   ? ch - '0'
+                        : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                        : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                 : -1;
+            ok = digit >= 0;
+            if (ok) channels[(i - 1) / 2] = (i % 2 ? 0 : channels[(i - 1) / 2] * 16) + unsigned(digit);
+        }
         if (!ok) {
             ReportError(name, "expected a colour like \"#rrggbb\" or \"#rrggbbaa\"");
             return;
         }
-        value = {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
+        value = {channels[0] / 255.f, channels[1] / 255.f, channels[2] / 255.f, channels[3] / 255.f};
         return;
     }
     float c[4] = {value.r, value.g, value.b, 1.f};
@@ -181,7 +218,8 @@ void JsonFieldReader::VisitEnum(std::string_view name, int& index, std::span<con
                 return;
             }
         std::string allowed;
-        for (auto* n : names) allowed += (allowed.empty() ? "" : ", ") + std::string(n);
+        for (auto* n : names)
+            allowed += (allowed.empty() ? "" : ", ") + std::string(n);
         ReportError(name, "unknown value \"" + s + "\" (one of: " + allowed + ")");
     } else {
         ReportError(name, std::string("expected a name, found ") + TypeName(*j));
@@ -221,8 +259,12 @@ void JsonFieldReader::BeginElement(size_t index) {
     stack_.push_back({&(*list)[index], stack_.back().path + "[" + std::to_string(index) + "]", {}});
 }
 
-void JsonFieldReader::EndElement() { stack_.pop_back(); }
-void JsonFieldReader::EndList() { stack_.pop_back(); }
+void JsonFieldReader::EndElement() {
+    stack_.pop_back();
+}
+void JsonFieldReader::EndList() {
+    stack_.pop_back();
+}
 
 Entity* JsonFieldReader::ResolveEntity(std::string_view name, std::string_view path) {
     if (!entityResolver) {
@@ -242,12 +284,14 @@ void JsonFieldReader::Unknown(Frame& frame) {
                               ": unknown field");
 }
 
-void JsonFieldReader::CheckUnknownFields() { Unknown(stack_.front()); }
+void JsonFieldReader::CheckUnknownFields() {
+    Unknown(stack_.front());
+}
 
 // --- FieldVisitor helpers that need the full Component ------------------------------------------------
 
-Component* FieldVisitor::FindComponentOnEntity(std::string_view name, Entity* entity, std::string_view typeName,
-                                               bool (*isT)(Component*)) {
+Component* FieldVisitor::FindComponentOnEntity(std::string_view name, Entity* entity,
+                                               std::string_view typeName, bool (*isT)(Component*)) {
     for (auto& c : entity->components()) {
         if (!isT(c.get())) continue;
         if (!typeName.empty() && c->TypeName() != typeName) continue;

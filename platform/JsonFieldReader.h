@@ -32,6 +32,7 @@ public:
     void Visit(std::string_view name, float& value) override;
     void Visit(std::string_view name, double& value) override;
     void Visit(std::string_view name, std::string& value) override;
+    bool VisitText(std::string_view name, std::string& value) override;
     void VisitNumbers(std::string_view name, float* values, size_t minCount, size_t maxCount) override;
     void VisitIntegers(std::string_view name, int* values, size_t minCount, size_t maxCount) override;
     void VisitColor(std::string_view name, Color& value) override;
@@ -49,7 +50,7 @@ private:
     struct Frame {
         const nlohmann::json* node;
         std::string path;
-        std::set<std::string, std::less<>> visited;
+        mutable std::set<std::string, std::less<>> visited;  // IsNull counts as a visit
     };
     const nlohmann::json* Get(std::string_view name);
     const nlohmann::json* Peek(std::string_view name) const;

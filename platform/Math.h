@@ -110,8 +110,12 @@ namespace math {
 inline constexpr float kDegToRad = 0.017453292f;
 inline constexpr float kRadToDeg = 57.29578f;
 
-inline float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.f, 1.f); }
-inline float InverseLerp(float a, float b, float v) { return a == b ? 0.f : std::clamp((v - a) / (b - a), 0.f, 1.f); }
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * std::clamp(t, 0.f, 1.f);
+}
+inline float InverseLerp(float a, float b, float v) {
+    return a == b ? 0.f : std::clamp((v - a) / (b - a), 0.f, 1.f);
+}
 inline Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
     Vector3 d = target - current;
     float dist = d.Magnitude();

@@ -1,5 +1,6 @@
 #include "platform/Prefab.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -31,7 +32,24 @@ bool ParseJsonFile(const AssetFile& file, json& out) {
 
 namespace {
 
+bool ParseJsonText(std::string_view path, std::string_view text, json& out) {
+    try {
+        out = json::parse(text);
+    } catch (const json::parse_error& e) {
+        Log::Error(std::string(path) + ": not valid JSON (" + e.what() + ")");
+        return false;
+    }
+    return true;
+}
+
 int g_nextPrefabId = 1;
+
+// The templates whose trial build is running, outermost first: a nested "template" naming one of them
+// would contain itself. Said here, at the reference, so the line names the field.
+std::vector<std::string>& TemplatesBeingChecked() {
+    static std::vector<std::string> paths;
+    return paths;
+}
 
 // Builds entity trees from template nodes in two passes: first every entity and component, then the
 // fields, so references may point anywhere in the tree.
@@ -45,11 +63,12 @@ public:
             Error(where, "expected an entity object");
             return nullptr;
         }
-        static const char* const kKeys[] = {"name",  "tag",        "layer",    "active",  "position",
-                                            "rotation", "scale",   "components", "children", "template"};
+        static const char* const kKeys[] = {"name",     "tag",   "layer",      "active",   "position",
+                                            "rotation", "scale", "components", "children", "template"};
         for (auto it = node.begin(); it != node.end(); ++it) {
             bool known = false;
-            for (const char* k : kKeys) known |= it.key() == k;
+            for (const char* k : kKeys)
+                known |= it.key() == k;
             if (!known) Error(where + "." + it.key(), "unknown field");
         }
 
@@ -61,9 +80,17 @@ public:
             }
             if (node.contains("components") || node.contains("children"))
                 Error(where, "a template reference cannot add components or children");
-            const Prefab* nested = Assets::Load<Prefab>(t->get<std::string>());
+            const std::string path = t->get<std::string>();
+            const auto& checking = TemplatesBeingChecked();
+            if (std::find(checking.begin(), checking.end(), path) != checking.end()) {
+                Error(where + ".template", "template " + path + " contains itself");
+                return nullptr;
+            }
+            std::string missing;
+            const Prefab* nested = Assets::LoadMutable<Prefab>(path, &missing);
             if (!nested) {
-                Error(where + ".template", "template " + t->get<std::string>() + " is missing or damaged");
+                Error(where + ".template",
+                      "template " + path + " " + (missing.empty() ? "is missing or damaged" : missing));
                 return nullptr;
             }
             e = nested->BuildInto(tree_, parent, errors_);
@@ -107,7 +134,8 @@ public:
             reader.entityResolver = resolve;
             p.component->Fields(reader);
             reader.CheckUnknownFields();
-            for (auto& e : reader.Errors()) errors_.push_back(e);
+            for (auto& e : reader.Errors())
+                errors_.push_back(e);
         }
     }
 
@@ -232,11 +260,8 @@ std::unique_ptr<Prefab> Prefab::LoadFromFile(const AssetFile& file) {
 }
 
 std::unique_ptr<Prefab> Prefab::FromJson(std::string_view pseudoPath, std::string_view jsonText) {
-    json j = json::parse(jsonText, nullptr, false);
-    if (j.is_discarded()) {
-        Log::Error(std::string(pseudoPath) + ": not valid JSON");
-        return nullptr;
-    }
+    json j;
+    if (!ParseJsonText(pseudoPath, jsonText, j)) return nullptr;
     return FromParsed(std::string(pseudoPath), std::move(j));
 }
 
@@ -255,9 +280,12 @@ std::unique_ptr<Prefab> Prefab::FromParsed(std::string path, json j) {
     // A trial build checks every type, field, reference and asset once, here.
     DetachedTree trial(nullptr);
     std::vector<std::string> errors;
+    TemplatesBeingChecked().push_back(p->path_);
     Entity* root = p->BuildInto(trial, nullptr, errors);
+    TemplatesBeingChecked().pop_back();
     if (!errors.empty() || !root) {
-        for (auto& e : errors) Log::Error(e);
+        for (auto& e : errors)
+            Log::Error(e);
         return nullptr;
     }
     p->rootScale_ = root->transform().localScale();
@@ -279,7 +307,8 @@ Entity* Prefab::Instantiate(World& world, Entity* parent) const {
     Entity* root = BuildInto(tree, nullptr, errors);
     if (!root) {
         // Only possible if an asset it uses was cleared since the template loaded.
-        for (auto& e : errors) Log::Error(e);
+        for (auto& e : errors)
+            Log::Error(e);
         return nullptr;
     }
     return world.Attach(std::move(tree), parent);
@@ -314,6 +343,7 @@ bool BuildScene(const std::string& path, const json& j, World* world, std::vecto
     const json& ents = j["entities"];
     std::vector<Entity*> roots;
     std::vector<std::unique_ptr<TreeBuilder>> builders;
+    trees.reserve(trees.size() + ents.size());  // the builders hold on to their trees
     for (size_t i = 0; i < ents.size(); ++i) {
         trees.emplace_back(world);
         builders.push_back(std::make_unique<TreeBuilder>(path, trees.back(), errors));
@@ -328,7 +358,8 @@ bool BuildScene(const std::string& path, const json& j, World* world, std::vecto
                 return slash == std::string_view::npos ? r : r->FindChild(p.substr(slash + 1));
         return nullptr;
     };
-    for (auto& b : builders) b->ApplyFields(resolve);
+    for (auto& b : builders)
+        b->ApplyFields(resolve);
     return errors.empty();
 }
 }  // namespace
@@ -340,11 +371,8 @@ std::unique_ptr<SceneAsset> SceneAsset::LoadFromFile(const AssetFile& file) {
 }
 
 std::unique_ptr<SceneAsset> SceneAsset::FromJson(std::string_view pseudoPath, std::string_view jsonText) {
-    json j = json::parse(jsonText, nullptr, false);
-    if (j.is_discarded()) {
-        Log::Error(std::string(pseudoPath) + ": not valid JSON");
-        return nullptr;
-    }
+    json j;
+    if (!ParseJsonText(pseudoPath, jsonText, j)) return nullptr;
     return FromParsed(std::string(pseudoPath), std::move(j));
 }
 
@@ -352,7 +380,8 @@ std::unique_ptr<SceneAsset> SceneAsset::FromParsed(std::string path, json j) {
     std::vector<DetachedTree> trial;
     std::vector<std::string> errors;
     if (!BuildScene(path, j, nullptr, trial, errors)) {
-        for (auto& e : errors) Log::Error(e);
+        for (auto& e : errors)
+            Log::Error(e);
         return nullptr;
     }
     auto s = std::unique_ptr<SceneAsset>(new SceneAsset());
@@ -369,7 +398,8 @@ void SceneAsset::Populate(World& world, Scene& scene) const {
     std::vector<DetachedTree> trees;
     std::vector<std::string> errors;
     if (!BuildScene(path_, *json_, &world, trees, errors)) {
-        for (auto& e : errors) Log::Error(e);
+        for (auto& e : errors)
+            Log::Error(e);
         return;
     }
     world.AttachAll(std::move(trees), &scene);

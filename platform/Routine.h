@@ -1,17 +1,24 @@
 #pragma once
 // Timed routines: work that spreads over frames, written as C++20 coroutines.
 //
-//   Routine Fade(float seconds) {
-//       for (float t = 0; t < seconds; t += Time::DeltaTime()) { SetAlpha(t / seconds); co_await NextFrame{}; }
+//   Routine Fade(Sprite* sprite, float seconds) {
+//       for (float t = 0; t < seconds; t += Time::DeltaTime()) {
+//           sprite->SetAlpha(t / seconds);
+//           co_await NextFrame{};
+//       }
 //       co_await WaitSeconds{0.5f};
-//       co_await Other();   // runs Other to its end, then carries on
+//       co_await Other();  // runs Other to its end, then carries on
 //   }
-//   handle_ = StartRoutine(Fade(1));
+//   handle_ = StartRoutine(Fade(sprite_, 1));
 //
 // A routine belongs to the component that started it and is resumed by the world's scheduler:
 // WaitSeconds counts scaled time (a time scale of 0 holds it), NextFrame resumes after the next frame's
 // Update calls, NextPhysicsStep after the next physics step. Routines stop when their entity is
-// deactivated or destroyed, or when their component stops them.
+// deactivated or destroyed, or when their component stops them; a routine that stops itself runs on to
+// its next wait and no further.
+//
+// Write routines as member functions or free functions that take what they use as parameters. A
+// coroutine lambda keeps its captures in the lambda object, which is gone long before the routine is.
 
 #include <coroutine>
 #include <cstdint>
@@ -40,8 +47,8 @@ struct RoutineState {
     std::coroutine_handle<> top;   // the started routine; destroying it destroys the awaited ones too
     std::coroutine_handle<> leaf;  // the innermost routine, the one to resume
     WaitKind wait = WaitKind::None;
-    double wakeTime = 0;           // scaled time at which a Seconds wait ends
-    uint64_t wakeFrame = 0;        // frame from which a Frame wait may end
+    double wakeTime = 0;     // scaled time at which a Seconds wait ends
+    uint64_t wakeFrame = 0;  // frame from which a Frame wait may end
     bool running = false;
     bool done = false;
     bool stopRequested = false;
@@ -53,7 +60,9 @@ public:
         RoutineState* state = nullptr;
         std::coroutine_handle<> continuation;  // the routine awaiting this one, if any
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/Component.h"
 #include "platform/Log.h"
 
 namespace mh {
@@ -120,6 +121,13 @@ void Scheduler::StopAll(const Component* owner) {
     if (resumeDepth_ == 0) Compact();
 }
 
+void Scheduler::Clear() {
+    for (size_t i = 0; i < routines_.size(); ++i)  // a freed frame's locals may start another
+        if (!routines_[i]->running) Finish(*routines_[i]);
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& s) { return s->done; });
+    invokes_.clear();
+}
+
 bool Scheduler::IsRunning(RoutineHandle handle) const {
     for (auto& s : routines_)
         if (s->id == handle.id) return !s->done && !s->stopRequested;
@@ -159,6 +167,8 @@ void Scheduler::ResumeFrame() {
     size_t invokeCount = invokes_.size();
     for (size_t i = 0; i < invokeCount; ++i) {
         if (invokes_[i].cancelled || invokes_[i].dueTime > now) continue;
+        // Destroyed in this frame: gone for the game already, even though the memory stays until its end.
+        if (invokes_[i].owner->IsDestroyRequested()) continue;
         std::function<void()> fn = std::move(invokes_[i].fn);
         if (invokes_[i].repeat > 0) {
             invokes_[i].dueTime += invokes_[i].repeat;
@@ -172,7 +182,8 @@ void Scheduler::ResumeFrame() {
     if (--resumeDepth_ == 0) Compact();
 }
 
-void Scheduler::Invoke(Component* owner, std::function<void()> fn, double delaySeconds, double repeatSeconds) {
+void Scheduler::Invoke(Component* owner, std::function<void()> fn, double delaySeconds,
+                       double repeatSeconds) {
     invokes_.push_back({owner, std::move(fn), now + std::max(0.0, delaySeconds), repeatSeconds});
 }
 

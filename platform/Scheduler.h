@@ -24,9 +24,12 @@ public:
     RoutineHandle Start(Component* owner, Routine routine);
     void Stop(RoutineHandle handle);
     void StopAll(const Component* owner);
+    // Frees every routine and forgets every delayed call (the world's teardown).
+    void Clear();
     bool IsRunning(RoutineHandle handle) const;
     size_t RunningCount() const;
 
+    // A call whose owner has been asked to be destroyed is dropped.
     void Invoke(Component* owner, std::function<void()> fn, double delaySeconds, double repeatSeconds);
     void CancelInvokes(const Component* owner);
     bool HasInvokes(const Component* owner) const;

@@ -7,15 +7,15 @@
 namespace mh {
 
 struct TimeState {
-    float deltaTime = 0;          // scaled seconds of this frame
-    float unscaledDeltaTime = 0;  // real seconds of this frame
-    float smoothDeltaTime = 0;    // a running average of deltaTime
-    float fixedDeltaTime = 0.02f; // physics step
+    float deltaTime = 0;           // scaled seconds of this frame
+    float unscaledDeltaTime = 0;   // real seconds of this frame
+    float smoothDeltaTime = 0;     // a running average of deltaTime
+    float fixedDeltaTime = 0.02f;  // physics step
     float timeScale = 1;
-    double time = 0;              // scaled seconds since the world started
+    double time = 0;  // scaled seconds since the world started
     double unscaledTime = 0;
-    uint64_t frameCount = 0;      // frames begun so far; the first frame is 1
-    bool inFixedStep = false;     // DeltaTime answers the fixed step inside FixedUpdate
+    uint64_t frameCount = 0;   // frames begun so far; the first frame is 1
+    bool inFixedStep = false;  // DeltaTime answers the fixed step inside FixedUpdate
 };
 
 // Reads the current world's clock.

@@ -50,7 +50,8 @@ Transform::Affine Transform::LocalMatrix() const {
 
 Transform::Affine Transform::WorldMatrix() const {
     Affine m = LocalMatrix();
-    for (const Transform* p = parent_; p; p = p->parent_) m = p->LocalMatrix().Then(m);
+    for (const Transform* p = parent_; p; p = p->parent_)
+        m = p->LocalMatrix().Then(m);
     return m;
 }
 
@@ -65,7 +66,8 @@ void Transform::SetPosition(Vector3 p) {
 
 float Transform::rotation() const {
     float r = localRotation_;
-    for (const Transform* p = parent_; p; p = p->parent_) r += p->localRotation_;
+    for (const Transform* p = parent_; p; p = p->parent_)
+        r += p->localRotation_;
     return r;
 }
 
@@ -75,12 +77,17 @@ void Transform::SetRotation(float worldDegrees) {
 
 Vector3 Transform::lossyScale() const {
     Vector3 s = localScale_;
-    for (const Transform* p = parent_; p; p = p->parent_) s = Vector3::Scale(s, p->localScale_);
+    for (const Transform* p = parent_; p; p = p->parent_)
+        s = Vector3::Scale(s, p->localScale_);
     return s;
 }
 
-Vector3 Transform::TransformPoint(Vector3 local) const { return WorldMatrix().Apply(local); }
-Vector3 Transform::InverseTransformPoint(Vector3 world) const { return WorldMatrix().Inverse().Apply(world); }
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    return WorldMatrix().Apply(local);
+}
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    return WorldMatrix().Inverse().Apply(world);
+}
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_ || newParent == this) return;
@@ -130,7 +137,8 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 Transform& Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return *t;
 }
 

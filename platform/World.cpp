@@ -27,18 +27,36 @@ World::World() : persistent_(std::make_unique<Scene>()) {
 
 World::~World() {
     // Every component hears OnDisable, then OnDestroy, before anything is freed, so singletons and
-    // subscriptions unwind while their neighbours still exist.
-    for (Component* c : components_)
-        if (c->live_) ComponentStoppedLive(*c);
-    for (Component* c : components_)
-        if (c->created_) c->OnDestroy();
+    // subscriptions unwind while their neighbours still exist. The hooks may still destroy (nothing to
+    // wait for: everything goes) or add components and entities, which the next pass unwinds in turn.
+    HookScope scope(*this);
+    World* current = g_current;
+    g_current = this;  // hooks that reach for the current world find the one that is going
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < components_.size(); ++i)
+            if (components_[i]->live_) ComponentStoppedLive(*components_[i]);
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (!c->created_ || c->destroyed_) continue;
+            c->destroyed_ = true;
+            c->OnDestroy();
+            again = true;
+        }
+    }
+    // Routine frames go before the components they belong to, in case their locals' destructors look.
+    scheduler_.Clear();
     components_.clear();
     entities_.clear();
-    if (g_current == this) g_current = previous_;
+    g_current = current == this ? previous_ : current;
 }
 
-World& World::Current() { return *g_current; }
-bool World::HasCurrent() { return g_current != nullptr; }
+World& World::Current() {
+    return *g_current;
+}
+bool World::HasCurrent() {
+    return g_current != nullptr;
+}
 
 // --- Frame loop ---------------------------------------------------------------------------------------
 
@@ -48,8 +66,9 @@ void World::Tick(float unscaledDeltaTime) {
     time_.frameCount += 1;
     time_.unscaledDeltaTime = unscaledDeltaTime;
     time_.deltaTime = unscaledDeltaTime * time_.timeScale;
-    time_.smoothDeltaTime = time_.frameCount == 1 ? time_.deltaTime
-                                                  : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
+    time_.smoothDeltaTime = time_.frameCount == 1
+                                ? time_.deltaTime
+                                : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
     time_.time += time_.deltaTime;
     time_.unscaledTime += unscaledDeltaTime;
     scheduler_.now = time_.time;
@@ -113,6 +132,7 @@ void World::FixedStep() {
 }
 
 void World::SetApplicationPaused(bool paused) {
+    HookScope scope(*this);
     size_t count = components_.size();
     for (size_t i = 0; i < count; ++i)
         if (components_[i]->live_) components_[i]->OnApplicationPause(paused);
@@ -137,15 +157,24 @@ Entity* World::CreateEntity(std::string name, Entity* parent) {
     return Attach(std::move(tree), parent, nullptr);
 }
 
-Entity* World::Instantiate(const Prefab& prefab, Entity* parent) { return prefab.Instantiate(*this, parent); }
+Entity* World::Instantiate(const Prefab& prefab, Entity* parent) {
+    return prefab.Instantiate(*this, parent);
+}
 
 Entity* World::Instantiate(const Prefab& prefab, Vector3 position, float rotation, Entity* parent) {
-    Entity* e = prefab.Instantiate(*this, parent);
-    if (e) {
-        e->transform().SetPosition(position);
-        e->transform().SetRotation(rotation);
+    // Placed while still detached, so OnCreate and OnEnable already see where the copy stands.
+    DetachedTree tree(this);
+    std::vector<std::string> errors;
+    Entity* root = prefab.BuildInto(tree, nullptr, errors);
+    if (!root) {
+        for (auto& e : errors)
+            Log::Error(e);
+        return nullptr;
     }
-    return e;
+    Transform& t = root->transform_;
+    t.localPosition_ = parent ? parent->transform_.InverseTransformPoint(position) : position;
+    t.localRotation_ = rotation - (parent ? parent->transform_.rotation() : 0.f);
+    return Attach(std::move(tree), parent);
 }
 
 // Takes ownership of a whole detached tree: every entity in it is registered; links inside the tree stay.
@@ -156,7 +185,8 @@ void World::RegisterTree(Entity& e, Scene* scene) {
         c->entity_ = &e;
         components_.push_back(c.get());
     }
-    for (Transform* child : e.transform_.children_) RegisterTree(child->entity(), scene);
+    for (Transform* child : e.transform_.children_)
+        RegisterTree(child->entity(), scene);
 }
 
 void World::CreateTree(Entity& e) {
@@ -167,7 +197,8 @@ void World::CreateTree(Entity& e) {
             c->OnCreate();
         }
     }
-    for (size_t i = 0; i < e.transform_.children_.size(); ++i) CreateTree(e.transform_.children_[i]->entity());
+    for (size_t i = 0; i < e.transform_.children_.size(); ++i)
+        CreateTree(e.transform_.children_[i]->entity());
 }
 
 void World::EnableTree(Entity& e) {
@@ -176,13 +207,15 @@ void World::EnableTree(Entity& e) {
         Component* c = e.components_[i].get();
         if (c->enabled_ && !c->live_ && c->created_ && !c->IsDestroyRequested()) ComponentBecameLive(*c);
     }
-    for (size_t i = 0; i < e.transform_.children_.size(); ++i) EnableTree(e.transform_.children_[i]->entity());
+    for (size_t i = 0; i < e.transform_.children_.size(); ++i)
+        EnableTree(e.transform_.children_[i]->entity());
 }
 
 namespace {
 void CollectTree(Entity& e, std::vector<Entity*>& out) {
     out.push_back(&e);
-    for (Transform* c : e.transform().children()) CollectTree(c->entity(), out);
+    for (Transform* c : e.transform().children())
+        CollectTree(c->entity(), out);
 }
 }  // namespace
 
@@ -196,7 +229,9 @@ Entity* World::Attach(DetachedTree detached, Entity* parent, Scene* scene) {
     return r;
 }
 
-void World::AttachAll(std::vector<DetachedTree> trees, Scene* scene) { AttachTrees(trees, nullptr, scene); }
+void World::AttachAll(std::vector<DetachedTree> trees, Scene* scene) {
+    AttachTrees(trees, nullptr, scene);
+}
 
 void World::AttachTrees(std::vector<DetachedTree>& trees, Entity* parent, Scene* scene) {
     if (!scene) scene = activeScene_ ? activeScene_ : persistent_.get();
@@ -205,7 +240,8 @@ void World::AttachTrees(std::vector<DetachedTree>& trees, Entity* parent, Scene*
         Entity* r = t.root();
         if (!r) continue;
         roots.push_back(r);
-        for (auto& e : t.entities_) entities_.push_back(std::move(e));
+        for (auto& e : t.entities_)
+            entities_.push_back(std::move(e));
         t.entities_.clear();
         RegisterTree(*r, scene);
         if (parent) {
@@ -221,8 +257,15 @@ void World::AttachTrees(std::vector<DetachedTree>& trees, Entity* parent, Scene*
             e->activeInHierarchy_ = e->activeSelf_ && (!p || p->activeInHierarchy_);
         }
     }
-    for (Entity* r : roots) CreateTree(*r);
-    for (Entity* r : roots) EnableTree(*r);
+    HookScope scope(*this);
+    for (Entity* r : roots)
+        CreateTree(*r);
+    for (Entity* r : roots)
+        EnableTree(*r);
+    // Made under a parent that is on its way out (an OnDisable or OnDestroy spawning a child): it goes too.
+    if (parent && parent->IsDestroyRequested())
+        for (Entity* r : roots)
+            Destroy(r);
     if (physics_) {
         for (Entity* r : roots) {
             std::vector<Entity*> tree;
@@ -235,9 +278,13 @@ void World::AttachTrees(std::vector<DetachedTree>& trees, Entity* parent, Scene*
 
 void World::OnComponentAdded(Component& c) {
     components_.push_back(&c);
+    HookScope scope(*this);
+    // Added to an entity that is on its way out: it is created, never enabled, and goes with it.
+    if (c.entity_->IsDestroyRequested()) c.MarkDestroyRequested();
     c.created_ = true;
     c.OnCreate();
-    if (c.enabled_ && c.entity_->activeInHierarchy_ && !c.live_ && !c.IsDestroyRequested()) ComponentBecameLive(c);
+    if (c.enabled_ && c.entity_->activeInHierarchy_ && !c.live_ && !c.IsDestroyRequested())
+        ComponentBecameLive(c);
 }
 
 void World::ComponentBecameLive(Component& c) {
@@ -256,7 +303,8 @@ void World::ComponentStoppedLive(Component& c) {
 
 void World::ActivationChanged(Entity& root) {
     // Recompute activeInHierarchy below root; then, in tree order, disable what went dark and enable
-    // what lit up.
+    // what lit up. The hooks may add components to these entities, so the lists are walked by index.
+    HookScope scope(*this);
     std::vector<Entity*> tree;
     CollectTree(root, tree);
     std::vector<std::pair<Entity*, bool>> changes;
@@ -270,9 +318,10 @@ void World::ActivationChanged(Entity& root) {
     }
     for (auto& [e, active] : changes) {
         if (!active) {
-            for (auto& c : e->components_) {
+            for (size_t i = 0; i < e->components_.size(); ++i) {
+                Component* c = e->components_[i].get();
                 if (c->live_) ComponentStoppedLive(*c);
-                scheduler_.StopAll(c.get());
+                scheduler_.StopAll(c);
             }
             if (physics_) physics_->OnEntityActivation(*e, false);
         }
@@ -284,7 +333,8 @@ void World::ActivationChanged(Entity& root) {
                 Component* c = e->components_[i].get();
                 // An earlier OnEnable may have switched this entity off again.
                 if (!e->activeInHierarchy_) break;
-                if (c->enabled_ && c->created_ && !c->live_ && !c->IsDestroyRequested()) ComponentBecameLive(*c);
+                if (c->enabled_ && c->created_ && !c->live_ && !c->IsDestroyRequested())
+                    ComponentBecameLive(*c);
             }
         }
     }
@@ -298,7 +348,8 @@ void World::ReparentHook(Entity& entity, Entity* oldParent, Entity* newParent) {
     if (newParent && newParent->scene_ != entity.scene_) {
         std::vector<Entity*> tree;
         CollectTree(entity, tree);
-        for (Entity* e : tree) e->scene_ = newParent->scene_;
+        for (Entity* e : tree)
+            e->scene_ = newParent->scene_;
     }
 }
 
@@ -308,39 +359,47 @@ void World::Destroy(Entity* entity) {
     CollectTree(*entity, tree);
     for (Entity* e : tree) {
         e->MarkDestroyRequested();
-        for (auto& c : e->components_) c->MarkDestroyRequested();
+        for (auto& c : e->components_)
+            c->MarkDestroyRequested();
     }
     destroyQueue_.push_back(entity);
-    if (!inFrame_) EndOfFrame();
+    if (!WorkWaits()) EndOfFrame();
 }
 
 void World::Destroy(Component* component) {
     if (!component || component->IsDestroyRequested()) return;
     component->MarkDestroyRequested();
     componentDestroyQueue_.push_back(component);
-    if (!inFrame_) EndOfFrame();
+    if (!WorkWaits()) EndOfFrame();
 }
 
 void World::Flush() {
-    if (!inFrame_) EndOfFrame();
+    if (!WorkWaits()) EndOfFrame();
 }
 
 void World::DestroyNow(Entity* root) {
+    // Runs only inside EndOfFrame, so whatever the hooks destroy waits in the queue. They may add
+    // components to these entities, so the lists are walked by index.
     std::vector<Entity*> tree;
     CollectTree(*root, tree);
     for (Entity* e : tree) {
         e->MarkDestroyRequested();
-        for (auto& c : e->components_) {
+        for (size_t i = 0; i < e->components_.size(); ++i) {
+            Component* c = e->components_[i].get();
             c->MarkDestroyRequested();
             if (c->live_) ComponentStoppedLive(*c);
         }
     }
     for (Entity* e : tree) {
         if (physics_ && e->activeInHierarchy_) physics_->OnEntityActivation(*e, false);
-        for (auto& c : e->components_) {
-            if (c->created_) c->OnDestroy();
-            scheduler_.StopAll(c.get());
-            scheduler_.CancelInvokes(c.get());
+        for (size_t i = 0; i < e->components_.size(); ++i) {
+            Component* c = e->components_[i].get();
+            if (c->created_ && !c->destroyed_) {
+                c->destroyed_ = true;
+                c->OnDestroy();
+            }
+            scheduler_.StopAll(c);
+            scheduler_.CancelInvokes(c);
         }
     }
     if (Entity* p = root->parent()) {
@@ -349,23 +408,48 @@ void World::DestroyNow(Entity* root) {
     } else if (root->scene_) {
         std::erase(root->scene_->roots, root);
     }
-    for (Entity* e : tree) e->attached_ = false;
+    for (Entity* e : tree)
+        e->attached_ = false;
     componentsDirty_ = true;
 }
 
 void World::EndOfFrame() {
+    // Scene loads may ask for destruction and destruction for scene loads (OnDestroy loading a scene):
+    // loop until both are quiet. Hooks that run meanwhile only add to the queues.
+    HookScope scope(*this);
+    do {
+        ProcessDestroys();
+        std::vector<SceneRequest> requests;
+        requests.swap(sceneRequests_);
+        for (auto& r : requests) {
+            if (r.load) {
+                DoLoadScene(r.name, r.mode);
+            } else if (Scene* s = GetScene(r.name)) {
+                DoUnloadScene(s);
+            }
+        }
+    } while (!destroyQueue_.empty() || !componentDestroyQueue_.empty() || !sceneRequests_.empty());
+}
+
+void World::ProcessDestroys() {
     // Destruction may ask for more destruction (OnDestroy destroying a neighbour): loop until quiet.
+    // Nothing is freed before the loop ends, so every entity still queued can be looked at.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         std::vector<Component*> comps;
         comps.swap(componentDestroyQueue_);
         for (Component* c : comps) {
             if (c->live_) ComponentStoppedLive(*c);
-            if (c->created_) c->OnDestroy();
+            if (c->created_ && !c->destroyed_) {
+                c->destroyed_ = true;
+                c->OnDestroy();
+            }
             scheduler_.StopAll(c);
             scheduler_.CancelInvokes(c);
         }
         if (!comps.empty()) {
-            auto doomed = [&](Component* c) { return std::find(comps.begin(), comps.end(), c) != comps.end(); };
+            auto doomed = [&](Component* c) {
+                return std::find(comps.begin(), comps.end(), c) != comps.end();
+            };
             std::erase_if(components_, doomed);
             std::erase_if(startQueue_, doomed);
             for (Component* c : comps) {
@@ -384,22 +468,12 @@ void World::EndOfFrame() {
         std::erase_if(startQueue_, [](Component* c) { return !c->entity_->attached_; });
         std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return !e->attached_; });
     }
-    if (!sceneRequests_.empty()) {
-        std::vector<SceneRequest> requests;
-        requests.swap(sceneRequests_);
-        for (auto& r : requests) {
-            if (r.load) {
-                DoLoadScene(r.name, r.mode);
-            } else if (Scene* s = GetScene(r.name)) {
-                DoUnloadScene(s);
-            }
-        }
-    }
 }
 
 Entity* World::FindWithTag(std::string_view tag) const {
     for (auto& e : entities_)
-        if (e->attached_ && e->activeInHierarchy_ && !e->IsDestroyRequested() && e->tag_ == tag) return e.get();
+        if (e->attached_ && e->activeInHierarchy_ && !e->IsDestroyRequested() && e->tag_ == tag)
+            return e.get();
     return nullptr;
 }
 
@@ -407,12 +481,12 @@ Entity* World::FindWithTag(std::string_view tag) const {
 
 void World::LoadScene(std::string_view name, LoadSceneMode mode) {
     sceneRequests_.push_back({std::string(name), true, mode});
-    if (!inFrame_) EndOfFrame();
+    if (!WorkWaits()) EndOfFrame();
 }
 
 void World::UnloadScene(std::string_view name) {
     sceneRequests_.push_back({std::string(name), false, LoadSceneMode::Additive});
-    if (!inFrame_) EndOfFrame();
+    if (!WorkWaits()) EndOfFrame();
 }
 
 Scene* World::GetScene(std::string_view name) {
@@ -422,10 +496,14 @@ Scene* World::GetScene(std::string_view name) {
 }
 
 void World::DoUnloadScene(Scene* scene) {
-    std::vector<Entity*> roots = scene->roots;
-    for (Entity* r : roots)
-        if (r->attached_) DestroyNow(r);
-    EndOfFrame();
+    // DestroyNow takes each root out of the list; roots that the hooks add meanwhile (an OnDestroy
+    // spawning into the active scene) belong to the scene too and go the same way.
+    while (!scene->roots.empty()) {
+        Entity* r = scene->roots.front();
+        DestroyNow(r);
+        std::erase(scene->roots, r);  // in case its scene link ever disagreed with the list
+    }
+    ProcessDestroys();
     scene->isLoaded = false;
     if (activeScene_ == scene) activeScene_ = nullptr;
     std::erase_if(scenes_, [scene](const std::unique_ptr<Scene>& s) { return s.get() == scene; });
@@ -440,8 +518,10 @@ void World::DoLoadScene(const std::string& name, LoadSceneMode mode) {
     }
     if (mode == LoadSceneMode::Single) {
         std::vector<Scene*> old;
-        for (auto& s : scenes_) old.push_back(s.get());
-        for (Scene* s : old) DoUnloadScene(s);
+        for (auto& s : scenes_)
+            old.push_back(s.get());
+        for (Scene* s : old)
+            DoUnloadScene(s);
     }
     auto scene = std::make_unique<Scene>();
     scene->name = name;

@@ -83,6 +83,11 @@ public:
     InputState& input() { return input_; }
     Scheduler& scheduler() { return scheduler_; }
     void SetPhysics(PhysicsStepper* physics) { physics_ = physics; }
+    // Hands the physics engine to the world, which keeps it until every component is gone.
+    void AdoptPhysics(std::unique_ptr<PhysicsStepper> physics) {
+        ownedPhysics_ = std::move(physics);
+        physics_ = ownedPhysics_.get();
+    }
     PhysicsStepper* physics() const { return physics_; }
     // Most physics steps a single frame may run, so a long stall cannot snowball.
     int maxStepsPerFrame = 8;
@@ -96,13 +101,19 @@ public:
     // --- Entities ---------------------------------------------------------------------------------------
     // A new empty entity under parent (or at the root of the active scene), active.
     Entity* CreateEntity(std::string name, Entity* parent = nullptr);
-    // A copy of an object template. Without a position the template's own root position is kept.
+    // A copy of an object template. Without a position the template's own root position is kept; with one,
+    // the copy stands there (world position and rotation) before its first hook runs.
     Entity* Instantiate(const Prefab& prefab, Entity* parent = nullptr);
     Entity* Instantiate(const Prefab& prefab, Vector3 position, float rotation, Entity* parent = nullptr);
-    // Destruction happens at the end of the frame: OnDisable, OnDestroy, then the memory goes.
+    // Destruction happens at the end of the frame: OnDisable, OnDestroy, then the memory goes. Outside a
+    // frame it happens at once, except when asked for by a hook the world is running (a duplicate
+    // singleton's OnCreate, an OnDisable during SetActive, an OnDestroy during a scene unload or the
+    // world's own teardown): that waits for the next end of frame or Flush, so the world never walks
+    // freed entities.
     void Destroy(Entity* entity);
     void Destroy(Component* component);
     // Runs end-of-frame work now (destruction, scene changes); tests and tools call it between frames.
+    // Asked for from inside a hook, it does nothing: the work waits for the next end of frame.
     void Flush();
 
     template <class T>
@@ -153,6 +164,7 @@ private:
     void RunStarts();
     void FixedStep();
     void EndOfFrame();
+    void ProcessDestroys();
     void DestroyNow(Entity* entity);
     void RegisterTree(Entity& e, Scene* scene);
     void CreateTree(Entity& e);
@@ -168,8 +180,21 @@ private:
     InputState input_;
     Scheduler scheduler_;
     PhysicsStepper* physics_ = nullptr;
+    std::unique_ptr<PhysicsStepper> ownedPhysics_;
     double accumulator_ = 0;
     bool inFrame_ = false;
+    // Hooks the world is calling outside the frame's own loops (attaching, adding a component, an
+    // activation change, the end of a frame, the teardown): while one runs, destruction and scene changes
+    // asked for outside a frame wait instead of happening under the caller's feet.
+    int hookDepth_ = 0;
+    struct HookScope {
+        explicit HookScope(World& w) : world(w) { ++world.hookDepth_; }
+        ~HookScope() { --world.hookDepth_; }
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+        World& world;
+    };
+    bool WorkWaits() const { return inFrame_ || hookDepth_ > 0; }
 
     std::vector<std::unique_ptr<Entity>> entities_;
     std::vector<Component*> components_;  // every attached component, in the order it was added

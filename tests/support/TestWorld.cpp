@@ -41,10 +41,15 @@ WorldTest::WorldTest() {
     Random::InitState(12345);
 }
 
-WorldTest::~WorldTest() { Assets::Clear(); }
+WorldTest::~WorldTest() = default;
+
+WorldTest::AssetsReset::~AssetsReset() {
+    Assets::Clear();
+}
 
 void WorldTest::RunFrames(int n, float dt) {
-    for (int i = 0; i < n; ++i) world.Tick(dt);
+    for (int i = 0; i < n; ++i)
+        world.Tick(dt);
 }
 
 }  // namespace mh::test

@@ -43,6 +43,15 @@ protected:
 
     TempDir scratch;
     LogCapture log;
+
+private:
+    // Forgets every asset when the fixture goes, after the world below it has unwound: components may
+    // still read their assets in OnDestroy.
+    struct AssetsReset {
+        ~AssetsReset();
+    } assetsReset_;
+
+protected:
     World world;
 };
 

@@ -5,6 +5,7 @@
 // rect is in pixels from the sheet's lower-left corner.
 
 #include <string>
+#include <vector>
 
 #include "platform/Assets.h"
 #include "platform/FieldVisitor.h"
@@ -17,6 +18,8 @@ struct Sprite : DataAsset {
     Rect rect{0, 0, 16, 16};
     Vector2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 16;
+    // The outline colliders take from the sprite, in pixels from the pivot; empty when it has none.
+    std::vector<Vector2> physicsShape;
 
     // Size in world units.
     Vector2 worldSize() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }
@@ -26,6 +29,7 @@ struct Sprite : DataAsset {
         v("rect", rect);
         v("pivot", pivot);
         v("pixelsPerUnit", pixelsPerUnit);
+        v("physicsShape", physicsShape);
         if (pixelsPerUnit <= 0) v.ReportError("pixelsPerUnit", "must be greater than 0");
     }
 };

@@ -1,0 +1,12 @@
+#include "platform/Grid.h"
+
+#include "platform/FieldVisitor.h"
+
+namespace mh {
+
+void Grid::Fields(FieldVisitor& v) {
+    v("cellSize", cellSize);
+    if (cellSize.x <= 0 || cellSize.y <= 0) v.ReportError("cellSize", "cells must be wider and taller than 0");
+}
+
+}  // namespace mh

@@ -1,9 +1,16 @@
 #include "platform/PlatformTypes.h"
 
+#include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/Camera.h"
+#include "platform/CameraFollow.h"
+#include "platform/CameraTargetGroup.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/Grid.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Physics2D.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/TrailRenderer.h"
 
 namespace mh {
 
@@ -11,6 +18,19 @@ void RegisterPlatformTypes(ComponentRegistry& registry) {
     registry.Register<Camera>("Camera");
     registry.Register<SpriteRenderer>("SpriteRenderer");
     registry.Register<AudioSource>("AudioSource");
+    registry.Register<Grid>("Grid");
+    registry.Register<Rigidbody2D>("Rigidbody2D");
+    registry.Register<BoxCollider2D>("BoxCollider2D");
+    registry.Register<CircleCollider2D>("CircleCollider2D");
+    registry.Register<PolygonCollider2D>("PolygonCollider2D");
+    registry.Register<Animator>("Animator");
+    registry.Register<ParticleSystem>("ParticleSystem")
+        .Operation("Play", &ParticleSystem::Play)
+        .Operation("Stop", &ParticleSystem::Stop)
+        .Operation("Clear", &ParticleSystem::Clear);
+    registry.Register<TrailRenderer>("TrailRenderer").Operation("Clear", &TrailRenderer::Clear);
+    registry.Register<CameraTargetGroup>("CameraTargetGroup");
+    registry.Register<CameraFollow>("CameraFollow");
 }
 
 }  // namespace mh

@@ -1,0 +1,149 @@
+#include "tools/artbaker/ArtBake.h"
+
+#include <filesystem>
+
+#include "tools/artbaker/BakeError.h"
+#include "tools/artbaker/RoomRenderer.h"
+#include "tools/artbaker/SheetBaker.h"
+#include "tools/artbaker/TextFile.h"
+#include "tools/artbaker/TileLibrary.h"
+
+namespace mh::artbake {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: murkhold-artbake bake SHEET [--out PNG] [--write-tsj]\n"
+    "       murkhold-artbake preview-sheet SHEET OUT.png [--scale N]\n"
+    "       murkhold-artbake render-room MAP.tmj OUT.png [--scale N] [--collision] [--minimap]\n";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::string out;
+    int scale = 1;
+    bool writeTsj = false, collision = false, minimap = false;
+};
+
+Arguments ParseArguments(const std::vector<std::string>& args) {
+    Arguments parsed;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--write-tsj") {
+            parsed.writeTsj = true;
+        } else if (arg == "--collision") {
+            parsed.collision = true;
+        } else if (arg == "--minimap") {
+            parsed.minimap = true;
+        } else if (arg == "--out" || arg == "--scale") {
+            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+            const std::string& value = args[++i];
+            if (arg == "--out") {
+                parsed.out = value;
+            } else {
+                try {
+                    parsed.scale = std::stoi(value);
+                } catch (const std::exception&) {
+                    parsed.scale = 0;
+                }
+                if (parsed.scale < 1 || parsed.scale > 16) throw UsageError("--scale must be 1 to 16");
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw UsageError("unknown option " + arg);
+        } else {
+            parsed.positional.push_back(arg);
+        }
+    }
+    return parsed;
+}
+
+Image PreviewSheet(const BakedSheet& baked, int scale) {
+    constexpr int kGap = 2;
+    constexpr Rgba kGround{72, 72, 80, 255};
+    const int cell = kTileSize + kGap;
+    Image preview(baked.columns * cell + kGap, baked.rows * cell + kGap);
+    preview.Fill(kGround);
+    for (int row = 0; row < baked.rows; ++row) {
+        for (int column = 0; column < baked.columns; ++column) {
+            for (int y = 0; y < kTileSize; ++y) {
+                for (int x = 0; x < kTileSize; ++x) {
+                    preview.Blend(kGap + column * cell + x, kGap + row * cell + y,
+                                  baked.image.At(column * kTileSize + x, row * kTileSize + y));
+                }
+            }
+        }
+    }
+    return preview.Scaled(scale);
+}
+
+int Bake(const Arguments& arguments, std::ostream& out) {
+    if (arguments.positional.size() != 2) throw UsageError("bake takes one sheet description");
+    const std::filesystem::path sheetFile = arguments.positional[1];
+    const SheetDescription sheet = SheetDescription::Load(sheetFile);
+    const BakedSheet baked = BakeSheet(sheet);
+    const std::filesystem::path png =
+        arguments.out.empty() ? sheet.image : std::filesystem::path(arguments.out);
+    if (!sheet.tileset.empty()) {
+        const nlohmann::json tileset = MakeTileset(sheet, baked);
+        if (arguments.writeTsj) {
+            nlohmann::json existing;
+            if (std::filesystem::exists(sheet.tileset)) {
+                existing =
+                    nlohmann::json::parse(ReadTextFile(sheet.tileset), nullptr, /*allow_exceptions=*/false);
+            }
+            const std::string text = TilesetText(MergeTileset(existing, tileset));
+            WriteFileAtomically(sheet.tileset, std::vector<uint8_t>(text.begin(), text.end()));
+            out << "wrote " << sheet.tileset.string() << "\n";
+        } else {
+            CheckTileset(sheet.tileset, tileset, sheetFile);
+        }
+    }
+    WriteFileAtomically(png, baked.image.EncodePng());
+    out << "baked " << png.string() << " (" << sheet.tiles.size() << " tiles, " << baked.image.width() << "x"
+        << baked.image.height() << ")\n";
+    return 0;
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out) {
+    const Arguments arguments = ParseArguments(args);
+    if (arguments.positional.empty()) throw UsageError("no command given");
+    const std::string& command = arguments.positional[0];
+    if (command == "bake") return Bake(arguments, out);
+    if (command == "preview-sheet") {
+        if (arguments.positional.size() != 3)
+            throw UsageError("preview-sheet takes a sheet and an output PNG");
+        const BakedSheet baked = BakeSheet(SheetDescription::Load(arguments.positional[1]));
+        WriteFileAtomically(arguments.positional[2], PreviewSheet(baked, arguments.scale).EncodePng());
+        out << "wrote " << arguments.positional[2] << "\n";
+        return 0;
+    }
+    if (command == "render-room") {
+        if (arguments.positional.size() != 3) throw UsageError("render-room takes a map and an output PNG");
+        const Image picture =
+            RenderRoom(arguments.positional[1], {arguments.scale, arguments.collision, arguments.minimap});
+        WriteFileAtomically(arguments.positional[2], picture.EncodePng());
+        out << "wrote " << arguments.positional[2] << "\n";
+        return 0;
+    }
+    throw UsageError("unknown command '" + command + "'");
+}
+
+}  // namespace
+
+int RunArtBake(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        return Run(args, out);
+    } catch (const UsageError& e) {
+        err << "murkhold-artbake: error: " << e.what() << "\n" << kUsage;
+        return 2;
+    } catch (const BakeError& e) {
+        err << e.what() << "\n";
+    } catch (const std::exception& e) {
+        err << "murkhold-artbake: error: " << e.what() << "\n";
+    }
+    return 1;
+}
+
+}  // namespace mh::artbake

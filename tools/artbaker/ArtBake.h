@@ -1,0 +1,22 @@
+#pragma once
+// The murkhold-artbake command line, as a function so that tests run it like the build does.
+//
+//   murkhold-artbake bake SHEET [--out PNG] [--write-tsj]
+//       bakes the sheet's PNG (to its "image", or to PNG) and checks that its Tiled tileset matches;
+//       --write-tsj writes the tileset instead of checking it
+//   murkhold-artbake preview-sheet SHEET OUT.png [--scale N]
+//       the sheet enlarged, tiles spaced apart on a grey ground, for judging the art
+//   murkhold-artbake render-room MAP.tmj OUT.png [--scale N] [--collision] [--minimap]
+//       a room map drawn as the game layers it
+//
+// Exit status 0 on success; on any problem one line "file:line: error: ..." on err and status 1.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace mh::artbake {
+
+int RunArtBake(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace mh::artbake

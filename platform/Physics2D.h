@@ -53,8 +53,9 @@ struct RaycastHit2D {
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 inline std::span<const EnumName<RigidbodyType2D>> EnumNames(RigidbodyType2D*) {
-    static const EnumName<RigidbodyType2D> names[] = {
-        {RigidbodyType2D::Dynamic, "Dynamic"}, {RigidbodyType2D::Kinematic, "Kinematic"}, {RigidbodyType2D::Static, "Static"}};
+    static const EnumName<RigidbodyType2D> names[] = {{RigidbodyType2D::Dynamic, "Dynamic"},
+                                                      {RigidbodyType2D::Kinematic, "Kinematic"},
+                                                      {RigidbodyType2D::Static, "Static"}};
     return names;
 }
 
@@ -147,7 +148,8 @@ public:
     // a collider the ray starts inside is not hit (a shooter standing in a room's trigger sees out of it).
     static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, LayerMask mask = {},
                                 bool hitTriggers = true);
-    static Collider2D* OverlapCircle(Vector2 centre, float radius, LayerMask mask = {}, bool hitTriggers = true);
+    static Collider2D* OverlapCircle(Vector2 centre, float radius, LayerMask mask = {},
+                                     bool hitTriggers = true);
     static std::vector<Collider2D*> OverlapCircleAll(Vector2 centre, float radius, LayerMask mask = {},
                                                      bool hitTriggers = true);
     static Collider2D* OverlapPoint(Vector2 point, LayerMask mask = {}, bool hitTriggers = true);

@@ -10,6 +10,8 @@
 #include "platform/ParticleSystem.h"
 #include "platform/Physics2D.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/Tilemap.h"
+#include "platform/TilemapCollider2D.h"
 #include "platform/TrailRenderer.h"
 
 namespace mh {
@@ -19,6 +21,8 @@ void RegisterPlatformTypes(ComponentRegistry& registry) {
     registry.Register<SpriteRenderer>("SpriteRenderer");
     registry.Register<AudioSource>("AudioSource");
     registry.Register<Grid>("Grid");
+    registry.Register<Tilemap>("Tilemap");
+    registry.Register<TilemapCollider2D>("TilemapCollider2D");
     registry.Register<Rigidbody2D>("Rigidbody2D");
     registry.Register<BoxCollider2D>("BoxCollider2D");
     registry.Register<CircleCollider2D>("CircleCollider2D");

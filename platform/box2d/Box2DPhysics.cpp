@@ -22,10 +22,16 @@ std::array<uint32_t, 32>& IgnoreMatrix() {
     return m;
 }
 
-b2Vec2 B2(Vector2 v) { return {v.x, v.y}; }
-Vector2 V2(b2Vec2 v) { return {v.x, v.y}; }
+b2Vec2 B2(Vector2 v) {
+    return {v.x, v.y};
+}
+Vector2 V2(b2Vec2 v) {
+    return {v.x, v.y};
+}
 
-Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Collider2D* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 
 // --- Shapes in world space, for building fixtures and for queries without the simulation -----------------
 
@@ -36,7 +42,9 @@ struct WorldShape {
     std::vector<std::vector<Vector2>> pieces;  // convex, counter-clockwise, at most 8 points each
 };
 
-float Cross(Vector2 o, Vector2 a, Vector2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float Cross(Vector2 o, Vector2 a, Vector2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 float SignedArea(const std::vector<Vector2>& p) {
     float a = 0;
@@ -70,7 +78,8 @@ std::vector<std::vector<Vector2>> ConvexPieces(std::vector<Vector2> p) {
     while (rest.size() > 3 && guard-- > 0) {
         bool clipped = false;
         for (size_t i = 0; i < rest.size(); ++i) {
-            Vector2 a = rest[(i + rest.size() - 1) % rest.size()], b = rest[i], c = rest[(i + 1) % rest.size()];
+            Vector2 a = rest[(i + rest.size() - 1) % rest.size()], b = rest[i],
+                    c = rest[(i + 1) % rest.size()];
             if (Cross(a, b, c) <= 1e-7f) continue;
             bool empty = true;
             for (const Vector2& q : rest)
@@ -106,7 +115,8 @@ WorldShape ShapeInWorld(const Collider2D& c) {
             auto& box = static_cast<const BoxCollider2D&>(c);
             Vector2 h = box.size * 0.5f;
             std::vector<Vector2> p;
-            for (Vector2 corner : {Vector2{-h.x, -h.y}, Vector2{h.x, -h.y}, Vector2{h.x, h.y}, Vector2{-h.x, h.y}})
+            for (Vector2 corner :
+                 {Vector2{-h.x, -h.y}, Vector2{h.x, -h.y}, Vector2{h.x, h.y}, Vector2{-h.x, h.y}})
                 p.push_back(t.TransformPoint(Vector3(c.offset + corner)).xy());
             w.pieces = ConvexPieces(std::move(p));
             break;
@@ -114,7 +124,8 @@ WorldShape ShapeInWorld(const Collider2D& c) {
         case Collider2D::Shape::Polygon: {
             auto& poly = static_cast<const PolygonCollider2D&>(c);
             std::vector<Vector2> p;
-            for (Vector2 q : poly.points) p.push_back(t.TransformPoint(Vector3(c.offset + q)).xy());
+            for (Vector2 q : poly.points)
+                p.push_back(t.TransformPoint(Vector3(c.offset + q)).xy());
             w.pieces = ConvexPieces(std::move(p));
             break;
         }
@@ -168,13 +179,27 @@ void Rigidbody2D::Fields(FieldVisitor& v) {
     v("mass", mass);
 }
 
-void Rigidbody2D::OnEnable() { Box2DPhysics::For(world()).AddBody(*this); }
-void Rigidbody2D::OnDisable() { Box2DPhysics::For(world()).RemoveBody(*this); }
-Vector2 Rigidbody2D::velocity() const { return Box2DPhysics::For(world()).Velocity(*this); }
-void Rigidbody2D::SetVelocity(Vector2 v) { Box2DPhysics::For(world()).SetVelocity(*this, v); }
-void Rigidbody2D::MovePosition(Vector2 p) { Box2DPhysics::For(world()).MovePosition(*this, p); }
-Vector2 Rigidbody2D::position() const { return transform().position().xy(); }
-float Rigidbody2D::GetMass() const { return Box2DPhysics::For(world()).Mass(*this); }
+void Rigidbody2D::OnEnable() {
+    Box2DPhysics::For(world()).AddBody(*this);
+}
+void Rigidbody2D::OnDisable() {
+    Box2DPhysics::For(world()).RemoveBody(*this);
+}
+Vector2 Rigidbody2D::velocity() const {
+    return Box2DPhysics::For(world()).Velocity(*this);
+}
+void Rigidbody2D::SetVelocity(Vector2 v) {
+    Box2DPhysics::For(world()).SetVelocity(*this, v);
+}
+void Rigidbody2D::MovePosition(Vector2 p) {
+    Box2DPhysics::For(world()).MovePosition(*this, p);
+}
+Vector2 Rigidbody2D::position() const {
+    return transform().position().xy();
+}
+float Rigidbody2D::GetMass() const {
+    return Box2DPhysics::For(world()).Mass(*this);
+}
 
 void Collider2D::Fields(FieldVisitor& v) {
     v("isTrigger", isTrigger);
@@ -184,8 +209,12 @@ void Collider2D::Fields(FieldVisitor& v) {
     v("bounciness", bounciness);
 }
 
-void Collider2D::OnEnable() { Box2DPhysics::For(world()).AddCollider(*this); }
-void Collider2D::OnDisable() { Box2DPhysics::For(world()).RemoveCollider(*this); }
+void Collider2D::OnEnable() {
+    Box2DPhysics::For(world()).AddCollider(*this);
+}
+void Collider2D::OnDisable() {
+    Box2DPhysics::For(world()).RemoveCollider(*this);
+}
 
 void Collider2D::ShapeChanged() {
     if (isActiveAndEnabled()) Box2DPhysics::For(world()).MarkDirty(*this);
@@ -262,7 +291,8 @@ void PolygonCollider2D::Fields(FieldVisitor& v) {
 
 void PolygonCollider2D::SetFromSprite(const Sprite& sprite) {
     points.clear();
-    for (Vector2 p : sprite.physicsShape) points.push_back(p / sprite.pixelsPerUnit);
+    for (Vector2 p : sprite.physicsShape)
+        points.push_back(p / sprite.pixelsPerUnit);
     ShapeChanged();
 }
 
@@ -288,8 +318,12 @@ Collider2D* Physics2D::OverlapPoint(Vector2 point, LayerMask mask, bool hitTrigg
     return all.empty() ? nullptr : all.front();
 }
 
-void Physics2D::IgnoreLayerCollision(int a, int b, bool ignore) { Box2DPhysics::SetLayersCollide(a, b, !ignore); }
-bool Physics2D::GetIgnoreLayerCollision(int a, int b) { return !Box2DPhysics::LayersCollide(a, b); }
+void Physics2D::IgnoreLayerCollision(int a, int b, bool ignore) {
+    Box2DPhysics::SetLayersCollide(a, b, !ignore);
+}
+bool Physics2D::GetIgnoreLayerCollision(int a, int b) {
+    return !Box2DPhysics::LayersCollide(a, b);
+}
 
 bool Physics2D::LoadLayerMatrix(std::string_view assetPath) {
     std::string text, error;
@@ -300,7 +334,8 @@ bool Physics2D::LoadLayerMatrix(std::string_view assetPath) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("layers") || !j["layers"].is_array() ||
         j["layers"].size() > 32) {
-        Log::Error(std::string(assetPath) + ": expected { \"layers\": [up to 32 names], \"ignore\": [[a, b], ...] }");
+        Log::Error(std::string(assetPath) +
+                   ": expected { \"layers\": [up to 32 names], \"ignore\": [[a, b], ...] }");
         return false;
     }
     for (size_t i = 0; i < j["layers"].size(); ++i) {
@@ -322,7 +357,8 @@ bool Physics2D::LoadLayerMatrix(std::string_view assetPath) {
                         ? Layers::NameToLayer(pair[1].get<std::string>())
                         : -1;
             if (a < 0 || b < 0) {
-                Log::Error(std::string(assetPath) + ": ignore[" + std::to_string(i) + "]: expected two layer names");
+                Log::Error(std::string(assetPath) + ": ignore[" + std::to_string(i) +
+                           "]: expected two layer names");
                 return false;
             }
             Box2DPhysics::SetLayersCollide(a, b, false);
@@ -376,7 +412,8 @@ Box2DPhysics::Pair Box2DPhysics::MakePair(Collider2D* a, Collider2D* b) const {
 void Box2DPhysics::AddBody(Rigidbody2D& rb) {
     bodies_[&rb];
     // Colliders below it move onto it at the next sync.
-    for (auto& [c, rec] : colliders_) rec.dirty = true;
+    for (auto& [c, rec] : colliders_)
+        rec.dirty = true;
 }
 
 void Box2DPhysics::RemoveBody(Rigidbody2D& rb) {
@@ -475,7 +512,8 @@ void Box2DPhysics::EnsureBody(Rigidbody2D& rb, BodyRecord& rec) {
 
 void Box2DPhysics::DestroyFixtures(ColliderRecord& rec) {
     if (rec.body)
-        for (b2Fixture* f : rec.fixtures) rec.body->DestroyFixture(f);
+        for (b2Fixture* f : rec.fixtures)
+            rec.body->DestroyFixture(f);
     rec.fixtures.clear();
     rec.body = nullptr;
     rec.built = false;
@@ -532,7 +570,8 @@ void Box2DPhysics::BuildFixtures(Collider2D& c, ColliderRecord& rec) {
     } else {
         for (auto& piece : w.pieces) {
             std::vector<b2Vec2> pts;
-            for (Vector2 p : piece) pts.push_back(toBody(p));
+            for (Vector2 p : piece)
+                pts.push_back(toBody(p));
             if (std::fabs(SignedArea(piece)) < 1e-6f) continue;
             b2PolygonShape poly;
             poly.Set(pts.data(), int(pts.size()));
@@ -552,7 +591,8 @@ void Box2DPhysics::BuildFixtures(Collider2D& c, ColliderRecord& rec) {
 }
 
 void Box2DPhysics::Sync() {
-    for (auto& [rb, rec] : bodies_) EnsureBody(*rb, rec);
+    for (auto& [rb, rec] : bodies_)
+        EnsureBody(*rb, rec);
     for (auto& [order, c] : byOrder_) {
         ColliderRecord& rec = colliders_[c];
         Rigidbody2D* rb = c->attachedRigidbody();
@@ -589,7 +629,8 @@ void Box2DPhysics::Step(float dt) {
     }
     begun_.clear();
     b2world_.Step(dt, 8, 3);
-    for (auto& [body, v] : restore) body->SetLinearVelocity(v);
+    for (auto& [body, v] : restore)
+        body->SetLinearVelocity(v);
     for (auto& [rb, rec] : bodies_) {
         if (!rec.body || rec.body->GetType() == b2_staticBody) continue;
         Vector2 p = V2(rec.body->GetPosition());
@@ -669,7 +710,8 @@ void Box2DPhysics::SendCollision(Collider2D& self, Collider2D& other, const Cont
 void Box2DPhysics::Dispatch(const std::set<Pair>& triggersBefore) {
     // Copies: handlers may switch colliders off, which edits the live sets.
     std::vector<std::pair<Pair, bool>> triggerCalls;
-    for (const Pair& p : triggers_) triggerCalls.emplace_back(p, !triggersBefore.count(p));
+    for (const Pair& p : triggers_)
+        triggerCalls.emplace_back(p, !triggersBefore.count(p));
     std::vector<std::pair<Pair, ContactInfo>> stays;
     std::set<Pair> begunSet(begun_.begin(), begun_.end());
     for (auto& [p, info] : touching_)
@@ -742,7 +784,8 @@ RaycastHit2D Box2DPhysics::Raycast(Vector2 origin, Vector2 direction, float dist
         LayerMask mask;
         bool triggers;
         RaycastHit2D* hit;
-        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                            float fraction) override {
             Collider2D* c = ColliderOf(f);
             if (!c || !mask.Contains(c->entity().layer()) || (f->IsSensor() && !triggers)) return -1;
             hit->collider = c;
@@ -786,7 +829,8 @@ std::vector<Collider2D*> Box2DPhysics::OverlapCircle(Vector2 centre, float radiu
         if (!IsLive(c) || !mask.Contains(c->entity().layer()) || (f->IsSensor() && !hitTriggers)) continue;
         if (!b2TestOverlap(&circle, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform())) continue;
         uint64_t order = colliders_[c].order;
-        if (std::none_of(hits.begin(), hits.end(), [c](auto& h) { return h.second == c; })) hits.emplace_back(order, c);
+        if (std::none_of(hits.begin(), hits.end(), [c](auto& h) { return h.second == c; }))
+            hits.emplace_back(order, c);
     }
     std::sort(hits.begin(), hits.end());
     std::vector<Collider2D*> out;

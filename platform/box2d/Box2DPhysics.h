@@ -59,8 +59,8 @@ private:
     };
     struct ColliderRecord {
         std::vector<b2Fixture*> fixtures;
-        b2Body* body = nullptr;        // the body the fixtures are on
-        b2Body* ownStatic = nullptr;   // the static body made for a collider without a Rigidbody2D
+        b2Body* body = nullptr;       // the body the fixtures are on
+        b2Body* ownStatic = nullptr;  // the static body made for a collider without a Rigidbody2D
         Rigidbody2D* rigidbody = nullptr;
         Vector2 lastSynced{};
         float lastRotation = 0;

@@ -72,7 +72,7 @@ TEST_F(PhysicsTest, MovePositionTakesEffectAtTheNextStepAndRespectsWalls) {
     Steps(1);
     EXPECT_NEAR(mover->transform().position().x, 1.f, 1e-3);
     EXPECT_NEAR(rb->velocity().x, 0.f, 1e-4);  // the move leaves no speed behind
-    rb->MovePosition({6, 0});  // through the wall
+    rb->MovePosition({6, 0});                  // through the wall
     Steps(1);
     EXPECT_LT(mover->transform().position().x, 2.01f);
 }

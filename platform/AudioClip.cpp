@@ -1,22 +1,217 @@
 #include "platform/AudioClip.h"
 
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "platform/FieldVisitor.h"
 #include "platform/Log.h"
 
 namespace mh {
 
 namespace {
+
 uint32_t U32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 uint16_t U16(const uint8_t* p) {
     return uint16_t(p[0] | p[1] << 8);
 }
+
+bool StartsWith(const std::vector<uint8_t>& b, const char* magic) {
+    size_t n = std::strlen(magic);
+    return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
+}
+
+bool ReadBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// --- Ogg Vorbis over bytes in memory ------------------------------------------------------------------
+
+struct MemoryFile {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    size_t pos = 0;
+};
+
+size_t MemoryRead(void* out, size_t size, size_t count, void* source) {
+    auto* f = static_cast<MemoryFile*>(source);
+    if (size == 0) return 0;
+    size_t available = (f->bytes->size() - f->pos) / size;
+    size_t n = std::min(count, available);
+    std::memcpy(out, f->bytes->data() + f->pos, n * size);
+    f->pos += n * size;
+    return n;
+}
+
+int MemorySeek(void* source, ogg_int64_t offset, int whence) {
+    auto* f = static_cast<MemoryFile*>(source);
+    ogg_int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? ogg_int64_t(f->pos)
+                                            : ogg_int64_t(f->bytes->size());
+    ogg_int64_t target = base + offset;
+    if (target < 0 || target > ogg_int64_t(f->bytes->size())) return -1;
+    f->pos = size_t(target);
+    return 0;
+}
+
+long MemoryTell(void* source) {
+    return long(static_cast<MemoryFile*>(source)->pos);
+}
+
+const ov_callbacks kMemoryCallbacks = {MemoryRead, MemorySeek, nullptr, MemoryTell};
+
+// An open Vorbis decoder. Not movable: libvorbisfile keeps a pointer to the memory file.
+class VorbisDecoder {
+public:
+    explicit VorbisDecoder(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+        file_.bytes = std::move(bytes);
+    }
+    ~VorbisDecoder() {
+        if (open_) ov_clear(&vf_);
+    }
+    VorbisDecoder(const VorbisDecoder&) = delete;
+    VorbisDecoder& operator=(const VorbisDecoder&) = delete;
+
+    // Opens the stream and checks that every chained part has the same layout.
+    bool Open(std::string& error) {
+        if (ov_open_callbacks(&file_, &vf_, nullptr, 0, kMemoryCallbacks) != 0) {
+            error = "not a readable Ogg Vorbis stream";
+            return false;
+        }
+        open_ = true;
+        vorbis_info* info = ov_info(&vf_, -1);
+        if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0) {
+            error = "only Ogg Vorbis with one or two channels is supported";
+            return false;
+        }
+        channels_ = info->channels;
+        rate_ = int(info->rate);
+        for (long link = 1; link < ov_streams(&vf_); ++link) {
+            vorbis_info* other = ov_info(&vf_, int(link));
+            if (!other || other->channels != channels_ || other->rate != info->rate) {
+                error = "chained Ogg Vorbis parts differ in channels or sample rate";
+                return false;
+            }
+        }
+        ogg_int64_t total = ov_pcm_total(&vf_, -1);
+        if (total < 0) {
+            error = "Ogg Vorbis stream has no length";
+            return false;
+        }
+        frames_ = size_t(total);
+        return true;
+    }
+
+    size_t Read(int16_t* out, size_t frames) {
+        size_t done = 0;
+        const size_t frameBytes = size_t(channels_) * 2;
+        while (done < frames && !failed_) {
+            int link = 0;
+            size_t wantBytes = std::min<size_t>((frames - done) * frameBytes, 1 << 16);
+            long got = ov_read(&vf_, reinterpret_cast<char*>(out + done * size_t(channels_)), int(wantBytes),
+                               std::endian::native == std::endian::big ? 1 : 0, 2, 1, &link);
+            if (got == OV_HOLE) continue;  // a gap in the data; decoding goes on after it
+            if (got < 0) {
+                failed_ = true;
+                break;
+            }
+            if (got == 0) break;
+            done += size_t(got) / frameBytes;
+        }
+        return done;
+    }
+
+    void Rewind() {
+        failed_ = false;
+        if (ov_pcm_seek(&vf_, 0) != 0) failed_ = true;
+    }
+
+    bool failed() const { return failed_; }
+    int channels() const { return channels_; }
+    int rate() const { return rate_; }
+    size_t frames() const { return frames_; }
+
+private:
+    MemoryFile file_;
+    OggVorbis_File vf_{};
+    bool open_ = false;
+    bool failed_ = false;
+    int channels_ = 0;
+    int rate_ = 0;
+    size_t frames_ = 0;
+};
+
+class VorbisStream final : public AudioStream {
+public:
+    explicit VorbisStream(std::shared_ptr<const std::vector<uint8_t>> bytes) : decoder_(std::move(bytes)) {
+        std::string error;
+        ok_ = decoder_.Open(error);
+    }
+    size_t Read(int16_t* out, size_t frames) override { return ok_ ? decoder_.Read(out, frames) : 0; }
+    void Rewind() override {
+        if (ok_) decoder_.Rewind();
+    }
+
+private:
+    VorbisDecoder decoder_;
+    bool ok_ = false;
+};
+
+class PcmStream final : public AudioStream {
+public:
+    PcmStream(std::shared_ptr<const std::vector<int16_t>> samples, int channels)
+        : samples_(std::move(samples)), channels_(size_t(channels)) {}
+    size_t Read(int16_t* out, size_t frames) override {
+        size_t total = channels_ ? samples_->size() / channels_ : 0;
+        size_t n = std::min(frames, total - pos_);
+        std::copy_n(samples_->data() + pos_ * channels_, n * channels_, out);
+        pos_ += n;
+        return n;
+    }
+    void Rewind() override { pos_ = 0; }
+
+private:
+    std::shared_ptr<const std::vector<int16_t>> samples_;
+    size_t channels_;
+    size_t pos_ = 0;
+};
+
+const std::shared_ptr<const std::vector<int16_t>>& NoSamples() {
+    static const auto empty = std::make_shared<const std::vector<int16_t>>();
+    return empty;
+}
+
+// What a clip descriptor says.
+struct ClipDescriptor {
+    std::string file;
+    std::optional<bool> streaming;
+    void Fields(FieldVisitor& v) {
+        v("file", file);
+        if (v.Has("streaming")) {
+            bool s = false;
+            v("streaming", s);
+            streaming = s;
+        }
+    }
+};
+
 }  // namespace
+
+AudioClip::AudioClip() : samples_(NoSamples()) {
+    static std::atomic<uint64_t> nextId{1};
+    id_ = nextId++;
+}
 
 std::unique_ptr<AudioClip> AudioClip::FromWav(const std::vector<uint8_t>& b, std::string& error) {
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
@@ -54,29 +249,98 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(const std::vector<uint8_t>& b, std
     clip->channels_ = channels;
     clip->sampleRate_ = rate;
     size_t bytesPerFrame = size_t(channels) * size_t(bits / 8);
-    size_t frames = dataSize / bytesPerFrame;
-    clip->samples_.resize(frames * size_t(channels));
-    for (size_t i = 0; i < clip->samples_.size(); ++i) {
-        clip->samples_[i] = bits == 16 ? int16_t(U16(data + i * 2)) : int16_t((int(data[i]) - 128) << 8);
+    clip->frames_ = dataSize / bytesPerFrame;
+    auto samples = std::make_shared<std::vector<int16_t>>(clip->frames_ * size_t(channels));
+    for (size_t i = 0; i < samples->size(); ++i) {
+        (*samples)[i] = bits == 16 ? int16_t(U16(data + i * 2)) : int16_t((int(data[i]) - 128) << 8);
     }
+    clip->samples_ = std::move(samples);
     return clip;
 }
 
+std::unique_ptr<AudioClip> AudioClip::FromOgg(std::vector<uint8_t> bytes, bool streaming,
+                                              std::string& error) {
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    VorbisDecoder decoder(shared);
+    if (!decoder.Open(error)) return nullptr;
+    auto clip = std::unique_ptr<AudioClip>(new AudioClip());
+    clip->channels_ = decoder.channels();
+    clip->sampleRate_ = decoder.rate();
+    clip->frames_ = decoder.frames();
+    clip->streaming_ = streaming;
+    if (streaming) {
+        clip->encoded_ = std::move(shared);
+        return clip;
+    }
+    auto samples = std::make_shared<std::vector<int16_t>>(clip->frames_ * size_t(clip->channels_));
+    size_t got = decoder.Read(samples->data(), clip->frames_);
+    if (decoder.failed()) {
+        error = "Ogg Vorbis data is damaged";
+        return nullptr;
+    }
+    // The container's length and the decoded one agree for sound files; trust what was decoded.
+    clip->frames_ = got;
+    samples->resize(got * size_t(clip->channels_));
+    clip->samples_ = std::move(samples);
+    return clip;
+}
+
+std::unique_ptr<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, std::optional<bool> streaming,
+                                                std::string& error) {
+    if (StartsWith(bytes, "OggS")) {
+        if (streaming) return FromOgg(std::move(bytes), *streaming, error);
+        // Opening reads only the headers and the last page, so measuring first costs little.
+        auto clip = FromOgg(bytes, true, error);
+        if (!clip || clip->length() > kStreamLongerThanSeconds) return clip;
+        return FromOgg(std::move(bytes), false, error);
+    }
+    if (StartsWith(bytes, "RIFF")) {
+        auto clip = FromWav(bytes, error);
+        // A WAV is decoded either way; marked streaming, the backend still feeds it in chunks.
+        if (clip) clip->streaming_ = streaming.value_or(false);
+        return clip;
+    }
+    error = "neither a WAV nor an Ogg Vorbis file";
+    return nullptr;
+}
+
 std::unique_ptr<AudioClip> AudioClip::LoadFromFile(const AssetFile& file) {
-    std::ifstream in(file.fullPath, std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    if (!ReadBytes(file.fullPath, bytes)) {
         Log::Error(file.path + ": cannot be opened");
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<bool> streaming;
+    std::string source = file.path;
+    auto first = std::find_if(bytes.begin(), bytes.end(), [](uint8_t c) { return !std::isspace(int(c)); });
+    if (first != bytes.end() && *first == '{') {
+        ClipDescriptor d;
+        if (!Assets::ReadJsonFields(file, [&d](FieldVisitor& v) { d.Fields(v); })) return nullptr;
+        std::filesystem::path full = Assets::Resolve(d.file);
+        if (d.file.empty() || full.empty()) {
+            Log::Error(file.path + ": file: sound " + (d.file.empty() ? "(none)" : d.file) + " is missing");
+            return nullptr;
+        }
+        if (!ReadBytes(full, bytes)) {
+            Log::Error(d.file + ": cannot be opened");
+            return nullptr;
+        }
+        streaming = d.streaming;
+        source = d.file;
+    }
     std::string error;
-    auto clip = FromWav(bytes, error);
+    auto clip = FromBytes(std::move(bytes), streaming, error);
     if (!clip) {
-        Log::Error(file.path + ": " + error);
+        Log::Error(source + ": " + error);
         return nullptr;
     }
     clip->name_ = std::filesystem::path(file.path).stem().string();
     return clip;
+}
+
+std::unique_ptr<AudioStream> AudioClip::OpenStream() const {
+    if (encoded_) return std::make_unique<VorbisStream>(encoded_);
+    return std::make_unique<PcmStream>(samples_, channels_);
 }
 
 }  // namespace mh

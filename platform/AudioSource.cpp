@@ -1,7 +1,9 @@
 #include "platform/AudioSource.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/AudioMixer.h"
 #include "platform/FieldVisitor.h"
 #include "platform/Time.h"
 
@@ -27,11 +29,18 @@ void AudioSource::OnDisable() {
 void AudioSource::Play() {
     playing_ = clip != nullptr;
     time_ = 0;
+    ++playCount_;
 }
 
 void AudioSource::Stop() {
     playing_ = false;
     time_ = 0;
+}
+
+float AudioSource::OutputGain() const {
+    float own = std::clamp(volume, 0.f, 1.f);
+    AudioMixer* mixer = AudioMixer::Main();
+    return mixer ? own * mixer->GroupGain(outputAudioMixerGroup) : own;
 }
 
 void AudioSource::Update() {

@@ -4,6 +4,7 @@
 
 #include "platform/SpriteRenderer.h"
 #include "platform/World.h"
+#include "platform/openal/OpenAlAudio.h"
 
 namespace mh {
 
@@ -15,6 +16,7 @@ void HeadlessBackend::Frame() {
     input.BeginFrame();
     script_.Apply(world_.time().frameCount + 1, input);
     world_.Tick(frameSeconds_);
+    if (audio) audio->Update(world_);
     if (recordDrawList) CollectDrawList();
 }
 

@@ -12,6 +12,7 @@ namespace mh {
 
 class World;
 class SpriteRenderer;
+class OpenAlAudio;
 
 // What one frame would draw, in drawing order (sorting layer, then order, then creation).
 struct DrawItem {
@@ -30,6 +31,9 @@ public:
     void SetSortingLayers(std::vector<std::string> names) { sortingLayers_ = std::move(names); }
     // Keep the draw list of each frame (off by default: it costs a walk over every drawer).
     bool recordDrawList = false;
+    // When set, the sound sources are mirrored to this audio device after every frame (off by default:
+    // simulations and tests need no sound).
+    OpenAlAudio* audio = nullptr;
 
     void RunFrames(uint64_t frames);
     // Runs until done() answers true after a frame, or maxFrames pass. True if done() was reached.

@@ -41,6 +41,16 @@ InputScript& InputScript::Stick(uint64_t frame, std::string name, Vector2 v) {
     return *this;
 }
 
+InputScript& InputScript::Touch(uint64_t frame, int64_t fingerId, Vector2 p, bool down) {
+    Add({frame, Kind::Touch, mh::Key::None, 0, down, p, {}, fingerId});
+    return *this;
+}
+
+InputScript& InputScript::Text(uint64_t frame, std::string utf8) {
+    Add({frame, Kind::Text, mh::Key::None, 0, false, {}, std::move(utf8)});
+    return *this;
+}
+
 void InputScript::Apply(uint64_t frame, InputState& state) const {
     auto first = std::lower_bound(events_.begin(), events_.end(), frame,
                                   [](const Event& x, uint64_t f) { return x.frame < f; });
@@ -60,6 +70,15 @@ void InputScript::Apply(uint64_t frame, InputState& state) const {
                 break;
             case Kind::Stick:
                 state.SetStick(it->stick, it->value);
+                break;
+            case Kind::Touch:
+                if (it->down)
+                    state.TouchDown(it->finger, it->value);
+                else
+                    state.TouchUp(it->finger, it->value);
+                break;
+            case Kind::Text:
+                state.AddTypedText(it->stick);
                 break;
         }
     }
@@ -107,8 +126,13 @@ std::optional<InputScript> InputScript::FromJson(std::string_view text, std::str
         } else if (e.contains("stick") && e["stick"].is_string() && e.contains("value") &&
                    vec(e["value"], v)) {
             script.Stick(frame, e["stick"].get<std::string>(), v);
+        } else if (e.contains("touch") && e["touch"].is_number_integer() && e.contains("position") &&
+                   vec(e["position"], v)) {
+            script.Touch(frame, e["touch"].get<int64_t>(), v, down);
+        } else if (e.contains("text") && e["text"].is_string()) {
+            script.Text(frame, e["text"].get<std::string>());
         } else {
-            error = where + ": expected a key, mouse, pointer, wheel or stick event";
+            error = where + ": expected a key, mouse, pointer, wheel, stick, touch or text event";
             return std::nullopt;
         }
     }

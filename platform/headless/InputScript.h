@@ -9,6 +9,9 @@
 //                               { "frame": 30, "key": "E", "down": true }, { "frame": 31, "key": "E", "down":
 //                               false }, { "frame": 40, "mouse": 0, "down": true }, { "frame": 40, "pointer":
 //                               [320, 200] }, { "frame": 50, "wheel": [0, -1] } ] }
+// Fingers and typed text:  { "frame": 60, "touch": 1, "position": [100, 80], "down": true }   (lands or moves)
+//                          { "frame": 64, "touch": 1, "position": [120, 80], "down": false }  (lifts there)
+//                          { "frame": 70, "text": "Ada" }
 // Frames are counted from 1 (the world's frame count during that frame). A held state stays until changed.
 
 #include <optional>
@@ -29,6 +32,9 @@ public:
     InputScript& Pointer(uint64_t frame, Vector2 screenPixels);
     InputScript& Wheel(uint64_t frame, Vector2 delta);
     InputScript& Stick(uint64_t frame, std::string name, Vector2 value);
+    // A finger landing (or, when it is already down, moving) with down, lifting without.
+    InputScript& Touch(uint64_t frame, int64_t fingerId, Vector2 screenPixels, bool down);
+    InputScript& Text(uint64_t frame, std::string utf8);
 
     // Applies the events of one frame to the state (after InputState::BeginFrame).
     void Apply(uint64_t frame, InputState& state) const;
@@ -39,7 +45,7 @@ public:
     static std::optional<InputScript> FromJson(std::string_view text, std::string& error);
 
 private:
-    enum class Kind { Key, Mouse, Pointer, Wheel, Stick };
+    enum class Kind { Key, Mouse, Pointer, Wheel, Stick, Touch, Text };
     struct Event {
         uint64_t frame;
         Kind kind;
@@ -47,7 +53,8 @@ private:
         int button = 0;
         bool down = false;
         Vector2 value{};
-        std::string stick;
+        std::string stick;  // the stick's name, or the typed text
+        int64_t finger = 0;
     };
     void Add(Event e);
     std::vector<Event> events_;  // sorted by frame, stable

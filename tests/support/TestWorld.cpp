@@ -6,6 +6,8 @@
 
 #include "app/GameTypes.h"
 #include "platform/Assets.h"
+#include "platform/DataFolder.h"
+#include "platform/SettingsStore.h"
 #include "platform/Random.h"
 
 namespace mh::test {
@@ -39,12 +41,17 @@ WorldTest::WorldTest() {
     roots.insert(roots.begin(), scratch.path());
     Assets::SetRoots(roots);
     Random::InitState(12345);
+    // Settings and high scores of a test live in its scratch folder, never in the player's own.
+    SetDataFolder(scratch.path() / "data");
+    SettingsStore::Reload();
 }
 
 WorldTest::~WorldTest() = default;
 
 WorldTest::AssetsReset::~AssetsReset() {
     Assets::Clear();
+    SetDataFolder({});
+    SettingsStore::Reload();
 }
 
 void WorldTest::RunFrames(int n, float dt) {

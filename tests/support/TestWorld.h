@@ -45,8 +45,8 @@ protected:
     LogCapture log;
 
 private:
-    // Forgets every asset when the fixture goes, after the world below it has unwound: components may
-    // still read their assets in OnDestroy.
+    // Forgets every asset and leaves the scratch data folder when the fixture goes, after the world below
+    // it has unwound: components may still read their assets, or save settings, in OnDisable/OnDestroy.
     struct AssetsReset {
         ~AssetsReset();
     } assetsReset_;

@@ -11,6 +11,9 @@ packages=(
   nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # Mesa's software drivers, so the window smoke draws under Xvfb on any machine: GLES dispatch, GLX and
+  # EGL vendor libraries, and the swrast/llvmpipe rasteriser.
+  libgles2 libglx-mesa0 libegl-mesa0 libgl1-mesa-dri
 )
 
 missing=()

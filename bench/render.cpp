@@ -1,0 +1,104 @@
+// The CPU side of a frame's drawing: collecting the world's sprite drawers, sorting them and filling the
+// vertex and index buffers (SpriteBatcher). GL submission is not measured here: there is no context in a
+// benchmark run; scripts/window-smoke.sh exercises that path.
+//
+// Counters: draw_calls (batches after merging) and sprites_per_call, which is also the ratio against the
+// simple baseline of one draw call per sprite.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/Assets.h"
+#include "platform/Material.h"
+#include "platform/Random.h"
+#include "platform/Sprite.h"
+#include "platform/SpriteBatcher.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/World.h"
+
+namespace mh {
+namespace {
+
+// A world of sprites from one 256 × 256 atlas (16 × 16 pictures), scattered over a 100 × 60 cell area,
+// some of them turned and flipped as a busy room would have them.
+struct SpriteField {
+    World world;
+    std::vector<Sprite> sprites;
+    Material lit{"Sprites/Default"};
+    Material dim{"Sprites/VariableLit"};
+
+    SpriteField(int count, int layers, bool twoMaterials) : sprites(256) {
+        Random::InitState(7);
+        for (int i = 0; i < 256; ++i) {
+            sprites[size_t(i)].texture = "baked/atlas.png";
+            sprites[size_t(i)].rect = {float(i % 16) * 16, float(i / 16) * 16, 16, 16};
+        }
+        static const char* kLayers[] = {"Background", "Default", "Instances", "Front"};
+        for (int i = 0; i < count; ++i) {
+            Entity* e = world.CreateEntity("s");
+            e->transform().SetLocalPosition({Random::Range(0.f, 100.f), Random::Range(0.f, 60.f), 0});
+            if (i % 8 == 0) e->transform().SetLocalRotation(Random::Range(0.f, 360.f));
+            auto* r = e->AddComponent<SpriteRenderer>();
+            r->sprite = &sprites[size_t(Random::Range(0, 256))];
+            r->flipX = i % 5 == 0;
+            int layer = layers > 1 ? Random::Range(0, layers) : 1;
+            r->sortingLayerName = kLayers[layer];
+            r->sortingOrder = layers > 1 ? Random::Range(-3, 4) : 0;
+            // With two materials, each layer has its own: the batches follow the layers.
+            r->SetSharedMaterial(twoMaterials && layer % 2 ? &dim : &lit);
+        }
+    }
+};
+
+void ReportBatches(benchmark::State& state, const SpriteBatcher& b) {
+    double calls = double(b.batches().size());
+    state.counters["draw_calls"] = calls;
+    state.counters["sprites_per_call"] = calls > 0 ? double(b.itemCount()) / calls : 0;
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(b.itemCount()));
+}
+
+// One atlas, one material, one layer: everything should be one draw call.
+void BM_BatchOneAtlas(benchmark::State& state) {
+    Assets::SetRoots({MURKHOLD_SOURCE_ASSETS});
+    SpriteField field(int(state.range(0)), 1, false);
+    SpriteBatcher batcher(SortingLayers::FromAsset());
+    for (auto _ : state) {
+        batcher.Clear();
+        batcher.AddWorld(field.world);
+        batcher.Build();
+        benchmark::DoNotOptimize(batcher.indices().data());
+    }
+    ReportBatches(state, batcher);
+}
+BENCHMARK(BM_BatchOneAtlas)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Four layers with mixed orders and a material per layer: one draw call per layer.
+void BM_BatchLayersAndMaterials(benchmark::State& state) {
+    SpriteField field(int(state.range(0)), 4, true);
+    SpriteBatcher batcher(SortingLayers({"Background", "Default", "Instances", "Front"}));
+    for (auto _ : state) {
+        batcher.Clear();
+        batcher.AddWorld(field.world);
+        batcher.Build();
+        benchmark::DoNotOptimize(batcher.indices().data());
+    }
+    ReportBatches(state, batcher);
+}
+BENCHMARK(BM_BatchLayersAndMaterials)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// For comparison: one FindObjectsOfType<SpriteRenderer> walk alone (a dynamic_cast per component). The
+// batcher walks the components once and classifies them by class, for sprites, emitters and trails at once.
+void BM_FindObjectsOfTypeOnly(benchmark::State& state) {
+    SpriteField field(int(state.range(0)), 1, false);
+    for (auto _ : state) {
+        auto drawers = field.world.FindObjectsOfType<SpriteRenderer>();
+        benchmark::DoNotOptimize(drawers.data());
+    }
+}
+BENCHMARK(BM_FindObjectsOfTypeOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace mh
+
+BENCHMARK_MAIN();

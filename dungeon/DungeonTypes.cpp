@@ -1,0 +1,14 @@
+#include "dungeon/DungeonTypes.h"
+
+#include "dungeon/DungeonBuilder.h"
+#include "platform/ComponentRegistry.h"
+#include "rooms/InstantiatedRoom.h"
+
+namespace mh {
+
+void RegisterDungeonTypes(ComponentRegistry& registry) {
+    registry.Register<DungeonBuilder>("DungeonBuilder");
+    registry.Register<InstantiatedRoom>("InstantiatedRoom");
+}
+
+}  // namespace mh

@@ -1,0 +1,18 @@
+#include "dungeon/Room.h"
+
+#include "platform/Random.h"
+
+namespace mh {
+
+int Room::GetNumberOfEnemiesToSpawn(const DungeonLevelSO* dungeonLevel) const {
+    const RoomEnemySpawnParameters* p = GetRoomEnemySpawnParameters(dungeonLevel);
+    return p ? Random::Range(p->minTotalEnemiesToSpawn, p->maxTotalEnemiesToSpawn) : 0;
+}
+
+const RoomEnemySpawnParameters* Room::GetRoomEnemySpawnParameters(const DungeonLevelSO* dungeonLevel) const {
+    for (const RoomEnemySpawnParameters& p : roomLevelEnemySpawnParametersList)
+        if (p.dungeonLevel == dungeonLevel) return &p;
+    return nullptr;
+}
+
+}  // namespace mh

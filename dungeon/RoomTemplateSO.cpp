@@ -1,0 +1,378 @@
+#include "dungeon/RoomTemplateSO.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/MusicTrackSO.h"
+#include "dungeon/DungeonLevelSO.h"
+#include "dungeon/RoomNodeTypeSO.h"
+#include "dungeon/TiledJson.h"
+#include "enemies/EnemyDetailsSO.h"
+#include "platform/JsonFieldReader.h"
+#include "platform/Log.h"
+#include "platform/Prefab.h"
+
+namespace mh {
+
+using nlohmann::json;
+
+const RoomTileLayer* RoomTemplateSO::GetTileLayer(std::string_view tag) const {
+    for (const RoomTileLayer& layer : tileLayers)
+        if (layer.tag == tag) return &layer;
+    return nullptr;
+}
+
+namespace {
+// The tileset holding a gid and the tile's local id in it; null for an empty cell or an unknown gid.
+const TiledTileset* Locate(const std::vector<RoomTemplateSO::TilesetReference>& tilesets, uint32_t gid,
+                           int& local) {
+    uint32_t id = tilegid::TileId(gid);
+    if (id == 0) return nullptr;
+    // Sorted by firstGid: the last one starting at or below the id holds it.
+    for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it)
+        if (it->firstGid <= id) {
+            local = int(id - it->firstGid);
+            return it->tileset;
+        }
+    return nullptr;
+}
+}  // namespace
+
+const Tile* RoomTemplateSO::GetTile(uint32_t gid) const {
+    int local = 0;
+    const TiledTileset* set = Locate(tilesets, gid, local);
+    return set ? set->TileAt(local) : nullptr;
+}
+
+TileKind RoomTemplateSO::GetTileKind(uint32_t gid) const {
+    int local = 0;
+    const TiledTileset* set = Locate(tilesets, gid, local);
+    return set ? set->KindOf(local) : TileKind::none;
+}
+
+Matrix4x4 RoomTemplateSO::GetTransformMatrix(uint32_t gid) {
+    return Matrix4x4::FromFlips(gid & tilegid::flipHorizontal, gid & tilegid::flipVertical,
+                                gid & tilegid::flipDiagonal);
+}
+
+namespace {
+
+constexpr int kTilePixels = 16;
+
+// Reads one map into a template, collecting every finding as "<file>: <what>".
+class MapReader {
+public:
+    MapReader(const AssetFile& file, RoomTemplateSO& room) : file_(file), room_(room) {}
+
+    bool Read(const json& map) {
+        if (!map.is_object()) return Fail("expected a Tiled map object");
+        if (StringOr(map, "orientation", "") != "orthogonal") Error("orientation must be \"orthogonal\"");
+        if (map.contains("renderorder") && StringOr(map, "renderorder", "") != "right-down")
+            Error("renderorder must be \"right-down\"");
+        if (map.value("infinite", false)) Error("infinite maps are not supported");
+        if (Integer(map, "tilewidth") != kTilePixels || Integer(map, "tileheight") != kTilePixels)
+            Error("tilewidth and tileheight must be 16");
+        room_.width = Integer(map, "width");
+        room_.height = Integer(map, "height");
+        if (room_.width <= 0 || room_.height <= 0)
+            return Fail("width and height must be whole numbers above 0");
+        room_.lowerBounds = {0, 0};
+        room_.upperBounds = {room_.width - 1, room_.height - 1};
+
+        ReadTilesets(map);
+        ReadLayers(map);
+        ReadProperties(map);
+        for (const std::string& e : errors_)
+            Log::Error(e);
+        return errors_.empty();
+    }
+
+private:
+    void Error(const std::string& what) { errors_.push_back(file_.path + ": " + what); }
+    bool Fail(const std::string& what) {
+        Error(what);
+        for (const std::string& e : errors_)
+            Log::Error(e);
+        return false;
+    }
+
+    static std::string StringOr(const json& o, const char* key, const char* fallback) {
+        auto it = o.find(key);
+        return it != o.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+    }
+    // A whole number, or INT32_MIN when absent or not whole.
+    static int Integer(const json& o, const char* key) {
+        auto it = o.find(key);
+        if (it == o.end() || !it->is_number()) return INT32_MIN;
+        double d = it->get<double>();
+        return std::floor(d) == d && std::abs(d) < 1e9 ? int(d) : INT32_MIN;
+    }
+
+    void ReadTilesets(const json& map) {
+        auto sets = map.find("tilesets");
+        if (sets == map.end() || !sets->is_array() || sets->empty()) {
+            Error("the map references no tileset");
+            return;
+        }
+        for (const auto& s : *sets) {
+            int firstGid = s.is_object() ? Integer(s, "firstgid") : INT32_MIN;
+            std::string source = s.is_object() ? StringOr(s, "source", "") : "";
+            if (firstGid < 1) {
+                Error("tilesets: firstgid must be a whole number from 1");
+                continue;
+            }
+            if (source.empty()) {
+                Error(
+                    "tilesets: tilesets must be separate .tsj files (an embedded tileset has no \"source\")");
+                continue;
+            }
+            std::string path = tiled::ResolveRelative(file_.path, source);
+            const TiledTileset* set = path.empty() ? nullptr : Assets::Load<TiledTileset>(path);
+            if (!set) {
+                Error("tileset " + source + " is missing or damaged");
+                continue;
+            }
+            room_.tilesets.push_back({uint32_t(firstGid), set});
+        }
+        std::sort(room_.tilesets.begin(), room_.tilesets.end(),
+                  [](const auto& a, const auto& b) { return a.firstGid < b.firstGid; });
+    }
+
+    bool KnownGid(uint32_t gid) const {
+        uint32_t id = tilegid::TileId(gid);
+        if (id == 0) return true;
+        for (auto it = room_.tilesets.rbegin(); it != room_.tilesets.rend(); ++it)
+            if (it->firstGid <= id) return id - it->firstGid < uint32_t(it->tileset->tileCount());
+        return false;
+    }
+
+    void ReadLayers(const json& map) {
+        auto layers = map.find("layers");
+        if (layers == map.end() || !layers->is_array()) {
+            Error("the map has no layers");
+            return;
+        }
+        bool sawObjects = false;
+        for (const auto& layer : *layers) {
+            if (!layer.is_object()) continue;
+            std::string type = StringOr(layer, "type", "");
+            std::string name = StringOr(layer, "name", "");
+            if (type == "tilelayer") {
+                ReadTileLayer(layer, name);
+            } else if (type == "objectgroup" && name == "objects") {
+                if (sawObjects) Error("more than one object layer is named \"objects\"");
+                sawObjects = true;
+                ReadObjects(layer);
+            } else if (type == "objectgroup") {
+                Error("object layer \"" + name + "\": only the one object layer named \"objects\" is read");
+            } else {
+                Error("layer \"" + name + "\": layers of type \"" + type + "\" are not supported");
+            }
+        }
+        for (const char* tag : kRoomTileLayerTags)
+            if (!room_.GetTileLayer(tag)) Error(std::string("no tile layer is tagged \"") + tag + "\"");
+        if (!sawObjects) Error("no object layer is named \"objects\"");
+    }
+
+    void ReadTileLayer(const json& layer, const std::string& name) {
+        std::string where = "layer \"" + name + "\"";
+        const json* tag = tiled::FindProperty(layer, "tag");
+        if (!tag || !tag->is_string()) {
+            Error(where + " has no \"tag\" property naming its role");
+            return;
+        }
+        RoomTileLayer out;
+        out.name = name;
+        out.tag = tag->get<std::string>();
+        if (std::find(std::begin(kRoomTileLayerTags), std::end(kRoomTileLayerTags), out.tag) ==
+            std::end(kRoomTileLayerTags)) {
+            Error(where + ": unknown tag \"" + out.tag + "\"");
+            return;
+        }
+        if (room_.GetTileLayer(out.tag)) {
+            Error(where + ": a second layer tagged \"" + out.tag + "\"");
+            return;
+        }
+        if (StringOr(layer, "encoding", "csv") != "csv") {
+            Error(where + ": tile data must be a plain list of gids (no encoding)");
+            return;
+        }
+        if (!StringOr(layer, "compression", "").empty()) {
+            Error(where + ": tile data must not be compressed");
+            return;
+        }
+        if (Integer(layer, "width") != room_.width || Integer(layer, "height") != room_.height) {
+            Error(where + ": its size differs from the map's " + std::to_string(room_.width) + "x" +
+                  std::to_string(room_.height));
+            return;
+        }
+        auto data = layer.find("data");
+        size_t count = size_t(room_.width) * size_t(room_.height);
+        if (data == layer.end() || !data->is_array() || data->size() != count) {
+            Error(where + ": data must list " + std::to_string(count) + " gids");
+            return;
+        }
+        out.width = room_.width;
+        out.height = room_.height;
+        out.cells.assign(count, 0);
+        for (size_t i = 0; i < count; ++i) {
+            const json& g = (*data)[i];
+            int column = int(i % size_t(room_.width)), row = int(i / size_t(room_.width));
+            if (!g.is_number_unsigned() && !(g.is_number_integer() && g.get<long long>() >= 0)) {
+                Error(where + ": row " + std::to_string(row) + ", column " + std::to_string(column) +
+                      ": expected a gid");
+                return;
+            }
+            unsigned long long v = g.get<unsigned long long>();
+            if (v > 0xFFFFFFFFull || !KnownGid(uint32_t(v))) {
+                Error(where + ": row " + std::to_string(row) + ", column " + std::to_string(column) +
+                      ": gid " + std::to_string(tilegid::TileId(uint32_t(v))) +
+                      " is in no tileset of the map");
+                return;
+            }
+            // Tiled's row r is template row height − 1 − r.
+            out.cells[size_t(room_.height - 1 - row) * size_t(room_.width) + size_t(column)] = uint32_t(v);
+        }
+        room_.tileLayers.push_back(std::move(out));
+    }
+
+    // The template cell under an object's centre.
+    bool CellOf(const json& o, Vector2Int& cell) {
+        auto num = [&](const char* k) {
+            auto it = o.find(k);
+            return it != o.end() && it->is_number() ? it->get<double>() : 0.0;
+        };
+        if (!o.contains("x") || !o.contains("y")) return false;
+        double cx = num("x") + num("width") / 2, cy = num("y") + num("height") / 2;
+        cell = {int(std::floor(cx / kTilePixels)), room_.height - 1 - int(std::floor(cy / kTilePixels))};
+        return true;
+    }
+
+    void ReadObjects(const json& layer) {
+        auto objects = layer.find("objects");
+        if (objects == layer.end()) return;
+        if (!objects->is_array()) {
+            Error("objects: expected a list of objects");
+            return;
+        }
+        for (const auto& o : *objects) {
+            if (!o.is_object()) continue;
+            std::string cls = tiled::ClassOf(o);
+            std::string where = "object " + std::to_string(o.value("id", 0)) + " (" + cls + ")";
+            Vector2Int cell;
+            if (!CellOf(o, cell)) {
+                Error(where + ": no position");
+                continue;
+            }
+            if (cls == "spawn") {
+                room_.spawnPositionArray.push_back(cell);
+            } else if (cls == "doorway") {
+                ReadDoorway(o, cell, where);
+            } else {
+                Error(where + ": objects must be of class \"doorway\" or \"spawn\"");
+            }
+        }
+    }
+
+    void ReadDoorway(const json& o, Vector2Int cell, const std::string& where) {
+        Doorway d;
+        d.position = cell;
+        const json* orientation = tiled::FindProperty(o, "orientation");
+        std::string text = orientation && orientation->is_string() ? orientation->get<std::string>() : "";
+        bool known = false;
+        for (const auto& e : EnumNames(static_cast<Orientation*>(nullptr)))
+            if (text == e.name) {
+                d.orientation = e.value;
+                known = true;
+            }
+        if (!known) Error(where + ": orientation must be north, east, south or west, not \"" + text + "\"");
+        if (const json* door = tiled::FindProperty(o, "doorPrefab");
+            door && door->is_string() && !door->get<std::string>().empty()) {
+            d.doorPrefab = Assets::Load<Prefab>(door->get<std::string>());
+            if (!d.doorPrefab)
+                Error(where + ": doorPrefab " + door->get<std::string>() + " is missing or damaged");
+        }
+        auto intProperty = [&](const char* name, int& out) {
+            const json* p = tiled::FindProperty(o, name);
+            if (p && p->is_number() && std::floor(p->get<double>()) == p->get<double>()) {
+                out = int(p->get<double>());
+            } else {
+                Error(where + ": needs a whole-number property \"" + name + "\"");
+            }
+        };
+        intProperty("copyX", d.doorwayStartCopyPosition.x);
+        intProperty("copyY", d.doorwayStartCopyPosition.y);
+        intProperty("copyWidth", d.doorwayCopyTileWidth);
+        intProperty("copyHeight", d.doorwayCopyTileHeight);
+        room_.doorwayList.push_back(d);
+    }
+
+    template <class T>
+    void LoadProperty(const std::string& name, const std::string& path, const T*& out, bool required) {
+        if (path.empty()) {
+            if (required) Error("map property \"" + name + "\" must name an asset");
+            return;
+        }
+        out = Assets::Load<T>(path);
+        if (!out) Error("map property \"" + name + "\": " + path + " is missing or damaged");
+    }
+
+    // A map property holding a JSON list of records, read with the records' own fields.
+    template <class Record>
+    void ReadRecordList(const std::string& name, const std::string& text, std::vector<Record>& out) {
+        if (text.empty()) return;
+        json list = json::parse(text, nullptr, false);
+        if (list.is_discarded() || !list.is_array()) {
+            Error("map property \"" + name + "\" must hold a JSON list");
+            return;
+        }
+        json wrapper = {{"list", std::move(list)}};
+        JsonFieldReader reader(file_.path + " property " + name, wrapper);
+        reader("list", out);
+        reader.CheckUnknownFields();
+        for (const std::string& e : reader.Errors())
+            errors_.push_back(e);
+    }
+
+    void ReadProperties(const json& map) {
+        static const char* const kKnown[] = {
+            "guid",         "roomNodeType", "prefab",         "previousPrefab",
+            "ambientMusic", "battleMusic",  "enemiesByLevel", "roomEnemySpawnParameters"};
+        if (auto props = map.find("properties"); props != map.end() && props->is_array())
+            for (const auto& p : *props) {
+                std::string name = p.is_object() ? StringOr(p, "name", "") : "";
+                if (std::find(std::begin(kKnown), std::end(kKnown), name) == std::end(kKnown))
+                    Error("unknown map property \"" + name + "\"");
+                else if (!p.contains("value") || !p["value"].is_string())
+                    Error("map property \"" + name + "\" must be a string");
+            }
+        auto text = [&](const char* name) {
+            const json* v = tiled::FindProperty(map, name);
+            return v && v->is_string() ? v->get<std::string>() : std::string();
+        };
+        if (!tiled::FindProperty(map, "guid")) Error("map property \"guid\" is missing");
+        room_.guid = text("guid");
+        LoadProperty("roomNodeType", text("roomNodeType"), room_.roomNodeType, true);
+        LoadProperty("prefab", text("prefab"), room_.prefab, true);
+        LoadProperty("previousPrefab", text("previousPrefab"), room_.previousPrefab, false);
+        LoadProperty("ambientMusic", text("ambientMusic"), room_.ambientMusic, false);
+        LoadProperty("battleMusic", text("battleMusic"), room_.battleMusic, false);
+        ReadRecordList("enemiesByLevel", text("enemiesByLevel"), room_.enemiesByLevelList);
+        ReadRecordList("roomEnemySpawnParameters", text("roomEnemySpawnParameters"),
+                       room_.roomEnemySpawnParametersList);
+    }
+
+    const AssetFile& file_;
+    RoomTemplateSO& room_;
+    std::vector<std::string> errors_;
+};
+
+}  // namespace
+
+bool RoomTemplateSO::ReadAssetFile(const AssetFile& file) {
+    json map;
+    if (!ParseJsonFile(file, map)) return false;
+    return MapReader(file, *this).Read(map);
+}
+
+}  // namespace mh

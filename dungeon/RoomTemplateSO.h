@@ -1,0 +1,77 @@
+#pragma once
+// An authored room, loaded from a Tiled map (assets/rooms/<name>.tmj):
+//   - map properties: "guid", "roomNodeType", "prefab", "ambientMusic", "battleMusic" (asset paths; the
+//     music may be empty), "enemiesByLevel" and "roomEnemySpawnParameters" (JSON lists in strings, their
+//     records written with their field names and levels as asset paths), optionally "previousPrefab";
+//   - six tile layers, each tagged by a string property "tag" with its role, kept here as cell data;
+//   - an object layer "objects" holding "doorway" objects (properties "orientation", "doorPrefab", "copyX",
+//     "copyY", "copyWidth", "copyHeight") and "spawn" objects, each on its cell.
+// Cells have y pointing up: a tile at row r, column c is in cell (c, height − 1 − r); an object is in the
+// cell under its centre. The room's extent is the whole map.
+//
+// A template is loaded with its tilesets, node type, prefabs and levels, so every reference is checked when
+// it loads; a damaged map logs one error line naming the file and loads as null.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dungeon/Doorway.h"
+#include "dungeon/RoomEnemySpawnParameters.h"
+#include "dungeon/RoomTileLayer.h"
+#include "dungeon/TiledTileset.h"
+#include "enemies/SpawnableObjectsByLevel.h"
+#include "platform/Assets.h"
+#include "platform/Math.h"
+
+namespace mh {
+
+class Prefab;
+struct EnemyDetailsSO;
+struct MusicTrackSO;
+struct RoomNodeTypeSO;
+
+struct RoomTemplateSO : DataAsset {
+    // Unique key of the template; becomes the room's templateID.
+    std::string guid;
+    // The room's entity arrangement (carries the InstantiatedRoom).
+    const Prefab* prefab = nullptr;
+    // Authoring bookkeeping; not read while playing.
+    const Prefab* previousPrefab = nullptr;
+    const MusicTrackSO* battleMusic = nullptr;
+    const MusicTrackSO* ambientMusic = nullptr;
+    const RoomNodeTypeSO* roomNodeType = nullptr;
+    // Template cells, inclusive: (0, 0) and (width − 1, height − 1).
+    Vector2Int lowerBounds;
+    Vector2Int upperBounds;
+    std::vector<Doorway> doorwayList;
+    std::vector<Vector2Int> spawnPositionArray;
+    std::vector<SpawnableObjectsByLevel<EnemyDetailsSO>> enemiesByLevelList;
+    std::vector<RoomEnemySpawnParameters> roomEnemySpawnParametersList;
+
+    // The map's tile data: the six tagged layers in map order, and the tilesets their gids refer to.
+    struct TilesetReference {
+        uint32_t firstGid = 1;
+        const TiledTileset* tileset = nullptr;
+    };
+    int width = 0;
+    int height = 0;
+    std::vector<RoomTileLayer> tileLayers;
+    std::vector<TilesetReference> tilesets;
+
+    const std::vector<Doorway>& GetDoorwayList() const { return doorwayList; }
+    // The layer with that tag, or null.
+    const RoomTileLayer* GetTileLayer(std::string_view tag) const;
+    // The kind of the tile a gid shows (flip bits ignored); none for an empty cell or an art tile.
+    TileKind GetTileKind(uint32_t gid) const;
+    // The tile a gid shows (null for an empty cell) and its orientation in the cell, from the flip bits.
+    const Tile* GetTile(uint32_t gid) const;
+    static Matrix4x4 GetTransformMatrix(uint32_t gid);
+
+    // Loading: the asset database calls this once the template exists, so rooms and levels that name each
+    // other resolve.
+    bool ReadAssetFile(const AssetFile& file);
+};
+
+}  // namespace mh

@@ -14,6 +14,7 @@ bool ParseNumber(const std::string& text, uint64_t& out) {
 const char* UsageText() {
     return "usage:\n"
            "  murkhold                                   play in a window\n"
+           "  murkhold --showcase                        a generated level to look around in\n"
            "  murkhold --headless [--frames N] [--seed N] [--scene NAME] [--script FILE] [--autoplay]\n"
            "  murkhold dungeon --level N --seed S --png FILE\n"
            "  murkhold validate\n"
@@ -61,6 +62,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
         uint64_t n = 0;
         if (a == "--headless") {
             if (o.command == Command::Play) o.command = Command::Headless;
+        } else if (a == "--showcase") {
+            o.scene = "Showcase";
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--help" || a == "-h") {

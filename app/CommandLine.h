@@ -2,6 +2,7 @@
 // The murkhold command line:
 //
 //   murkhold                                  the game in a window
+//   murkhold --showcase                       a generated level in a window, to look around in
 //   murkhold --headless [--frames N] [--seed N] [--scene NAME] [--script FILE] [--autoplay]
 //   murkhold dungeon --level N --seed S --png FILE
 //   murkhold validate

@@ -6,10 +6,13 @@
 
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
+#include "dungeon/DungeonTools.h"
+#include "platform/DataFolder.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/SdlBackend.h"
 
 namespace mh {
 namespace {
@@ -46,13 +49,28 @@ int RunHeadless(const Options& o) {
     return 0;
 }
 
+// The scene a window opens on when none is named.
+constexpr const char* kStartScene = "Showcase";
+
 int RunPlay(const Options& o) {
-    std::printf(
-        "murkhold: this build has no window yet (the drawing backend is not in place).\n"
-        "Run the headless loop instead: murkhold --headless --frames 600\n");
-    Options headless = o;
-    headless.command = Command::Headless;
-    return RunHeadless(headless);
+    World world;
+    std::string scene = o.scene.empty() ? kStartScene : o.scene;
+    world.LoadScene(scene);
+    if (!world.GetScene(scene)) {
+        std::fprintf(stderr, "murkhold: the scene %s could not be loaded\n", scene.c_str());
+        return 1;
+    }
+    WindowOptions window;
+    window.screenshotPath = o.screenshotFile;
+    window.frames = o.frames;
+    int result = RunWindowed(world, window);
+    if (result == kWindowNoDisplay) {
+        std::fprintf(stderr,
+                     "murkhold: to run without a window, try the headless demo:\n"
+                     "  murkhold --headless --autoplay --seed 1\n"
+                     "or write a picture of a frame: murkhold --screenshot out.png --frames 60\n");
+    }
+    return result;
 }
 
 }  // namespace
@@ -67,6 +85,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "murkhold: %s\n%s", error.c_str(), UsageText());
         return 2;
     }
+    if (!options->dataDir.empty()) SetDataFolder(options->dataDir);
     RegisterGameTypes();
     ConfigureAssetRoots(options->assetsDir);
     Random::InitState(options->seed);
@@ -79,8 +98,8 @@ int main(int argc, char** argv) {
             return RunPlay(*options);
         case Command::Headless:
             return RunHeadless(*options);
-        case Command::Dungeon:
-        case Command::Validate:
+        case Command::Dungeon: return RunDungeonCommand(options->level, options->seed, options->pngFile);
+        case Command::Validate: return RunValidateCommand();
         case Command::Scores:
             std::fprintf(stderr, "murkhold: this command is not in this build yet\n");
             return 2;

@@ -8,7 +8,8 @@ play: setup release
 	./build/release/murkhold $(ARGS)
 
 test: setup debug check-layers
-	ctest --preset debug -j $(JOBS)
+	ALSOFT_DRIVERS=null ctest --preset debug -j $(JOBS)
+	bash scripts/window-smoke.sh build/debug
 
 setup:
 	bash scripts/setup.sh

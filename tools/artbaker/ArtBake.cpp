@@ -1,10 +1,12 @@
 #include "tools/artbaker/ArtBake.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tools/artbaker/BakeError.h"
 #include "tools/artbaker/RoomRenderer.h"
 #include "tools/artbaker/SheetBaker.h"
+#include "tools/artbaker/SpriteAssets.h"
 #include "tools/artbaker/TextFile.h"
 #include "tools/artbaker/TileLibrary.h"
 
@@ -12,7 +14,8 @@ namespace mh::artbake {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: murkhold-artbake bake SHEET [--out PNG] [--write-tsj]\n"
+    "usage: murkhold-artbake bake SHEET [--out PNG] [--write-tsj] [--write-sprites DIR | --check-sprites "
+    "DIR]\n"
     "       murkhold-artbake preview-sheet SHEET OUT.png [--scale N]\n"
     "       murkhold-artbake render-room MAP.tmj OUT.png [--scale N] [--collision] [--minimap]\n";
 
@@ -22,7 +25,7 @@ struct UsageError : std::runtime_error {
 
 struct Arguments {
     std::vector<std::string> positional;
-    std::string out;
+    std::string out, writeSprites, checkSprites;
     int scale = 1;
     bool writeTsj = false, collision = false, minimap = false;
 };
@@ -37,11 +40,16 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
             parsed.collision = true;
         } else if (arg == "--minimap") {
             parsed.minimap = true;
-        } else if (arg == "--out" || arg == "--scale") {
+        } else if (arg == "--out" || arg == "--scale" || arg == "--write-sprites" ||
+                   arg == "--check-sprites") {
             if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
             const std::string& value = args[++i];
             if (arg == "--out") {
                 parsed.out = value;
+            } else if (arg == "--write-sprites") {
+                parsed.writeSprites = value;
+            } else if (arg == "--check-sprites") {
+                parsed.checkSprites = value;
             } else {
                 try {
                     parsed.scale = std::stoi(value);
@@ -62,17 +70,20 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
 Image PreviewSheet(const BakedSheet& baked, int scale) {
     constexpr int kGap = 2;
     constexpr Rgba kGround{72, 72, 80, 255};
-    const int cell = kTileSize + kGap;
-    Image preview(baked.columns * cell + kGap, baked.rows * cell + kGap);
+    // Every tile keeps its place on the sheet, moved apart by one gap per row and column before it.
+    int width = baked.columns * (kTileSize + kGap);
+    std::vector<int> rowWidths(baked.rows, 0);
+    for (const BakedSheet::Tile& tile : baked.tiles) {
+        rowWidths[tile.row] = tile.x + tile.width + (tile.column + 1) * kGap;
+        width = std::max(width, rowWidths[tile.row]);
+    }
+    Image preview(width + kGap, baked.image.height() + baked.rows * kGap + kGap);
     preview.Fill(kGround);
-    for (int row = 0; row < baked.rows; ++row) {
-        for (int column = 0; column < baked.columns; ++column) {
-            for (int y = 0; y < kTileSize; ++y) {
-                for (int x = 0; x < kTileSize; ++x) {
-                    preview.Blend(kGap + column * cell + x, kGap + row * cell + y,
-                                  baked.image.At(column * kTileSize + x, row * kTileSize + y));
-                }
-            }
+    for (const BakedSheet::Tile& tile : baked.tiles) {
+        const int left = kGap + tile.x + tile.column * kGap, top = kGap + tile.y + tile.row * kGap;
+        for (int y = 0; y < tile.height; ++y) {
+            for (int x = 0; x < tile.width; ++x)
+                preview.Blend(left + x, top + y, baked.image.At(tile.x + x, tile.y + y));
         }
     }
     return preview.Scaled(scale);
@@ -99,6 +110,15 @@ int Bake(const Arguments& arguments, std::ostream& out) {
         } else {
             CheckTileset(sheet.tileset, tileset, sheetFile);
         }
+    }
+    if (!arguments.writeSprites.empty() && !arguments.checkSprites.empty())
+        throw UsageError("--write-sprites and --check-sprites exclude each other");
+    if (!arguments.writeSprites.empty()) {
+        const int changed = WriteSprites(sheet, baked, arguments.writeSprites);
+        out << "wrote " << changed << " sprite files in "
+            << (std::filesystem::path(arguments.writeSprites) / sheet.name).string() << "\n";
+    } else if (!arguments.checkSprites.empty()) {
+        CheckSprites(sheet, baked, arguments.checkSprites);
     }
     WriteFileAtomically(png, baked.image.EncodePng());
     out << "baked " << png.string() << " (" << sheet.tiles.size() << " tiles, " << baked.image.width() << "x"

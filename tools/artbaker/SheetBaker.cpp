@@ -54,17 +54,24 @@ SheetDescription SheetDescription::Parse(std::string_view text, const std::files
     auto join = [&](const std::string& value) { return (folder / value).lexically_normal(); };
     std::vector<std::string> lines = SplitLines(text);
     std::set<std::string> listed;
-    bool inTiles = false;
+    bool inTiles = false, newRow = false;
+    int rowBreakLine = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
         if (IsBlankOrComment(lines[i])) continue;
         std::vector<std::string> words = SplitWords(lines[i]);
         if (inTiles) {
             if (words.size() != 1) throw BakeError(fileName, lineNo, "expected one tile name per line");
+            if (words[0] == "-") {
+                newRow = true;
+                rowBreakLine = lineNo;
+                continue;
+            }
             if (!listed.insert(words[0]).second) {
                 throw BakeError(fileName, lineNo, "tile '" + words[0] + "' is listed twice");
             }
-            sheet.tiles.push_back({words[0], lineNo});
+            sheet.tiles.push_back({words[0], lineNo, newRow && !sheet.tiles.empty()});
+            newRow = false;
             continue;
         }
         const std::string& key = words[0];
@@ -107,6 +114,9 @@ SheetDescription SheetDescription::Parse(std::string_view text, const std::files
     if (sheet.columns == 0) throw BakeError(fileName, 0, "the sheet has no 'columns'");
     if (sheet.tiles.empty())
         throw BakeError(fileName, 0, "the sheet lists no tiles (a 'tiles' line, then names)");
+    if (!sheet.tileset.empty() && rowBreakLine != 0) {
+        throw BakeError(fileName, rowBreakLine, "a sheet with a tileset is a plain grid: no '-' rows");
+    }
     return sheet;
 }
 
@@ -121,25 +131,54 @@ BakedSheet BakeSheet(const SheetDescription& sheet) {
     }
     // Every tile is resolved, listed or not, so a broken helper tile fails the bake where it is written.
     for (const std::string& name : library.Names())
-        library.Resolve(name);
+        library.ResolvePixels(name);
 
     BakedSheet baked;
     baked.columns = sheet.columns;
-    baked.rows = (static_cast<int>(sheet.tiles.size()) + sheet.columns - 1) / sheet.columns;
-    baked.image = Image(baked.columns * kTileSize, baked.rows * kTileSize);
-    for (size_t id = 0; id < sheet.tiles.size(); ++id) {
-        const SheetDescription::Entry& entry = sheet.tiles[id];
+    std::vector<PixelGrid> grids;
+    std::vector<int> rowHeights, rowWidths;
+    for (const SheetDescription::Entry& entry : sheet.tiles) {
         if (!library.Has(entry.name)) {
             throw BakeError(sheetName, entry.line, "no tile named '" + entry.name + "' in the sources");
         }
-        const TileGrid grid = library.Resolve(entry.name);
-        const int left = static_cast<int>(id % sheet.columns) * kTileSize;
-        const int top = static_cast<int>(id / sheet.columns) * kTileSize;
-        for (int y = 0; y < kTileSize; ++y) {
-            for (int x = 0; x < kTileSize; ++x)
-                baked.image.Set(left + x, top + y, palette.Colour(grid[y][x]));
+        PixelGrid grid = library.ResolvePixels(entry.name);
+        if (!sheet.tileset.empty() && (grid.width != kTileSize || grid.height != kTileSize)) {
+            throw BakeError(sheetName, entry.line,
+                            "tile '" + entry.name + "' is " + std::to_string(grid.width) + "x" +
+                                std::to_string(grid.height) +
+                                ": a sheet with a tileset takes 16x16 tiles only");
         }
-        baked.tiles.push_back({entry.name, library.Kind(entry.name)});
+        BakedSheet::Tile tile{entry.name, library.Kind(entry.name), 0, 0, grid.width, grid.height, 0, 0};
+        if (!baked.tiles.empty()) {
+            const BakedSheet::Tile& last = baked.tiles.back();
+            const bool wrap = entry.newRow || last.column + 1 == sheet.columns;
+            tile.row = last.row + (wrap ? 1 : 0);
+            tile.column = wrap ? 0 : last.column + 1;
+        }
+        if (tile.column == 0) {
+            rowHeights.push_back(0);
+            rowWidths.push_back(0);
+        }
+        tile.x = rowWidths.back();
+        rowWidths.back() += tile.width;
+        rowHeights.back() = std::max(rowHeights.back(), tile.height);
+        baked.tiles.push_back(tile);
+        grids.push_back(std::move(grid));
+    }
+    baked.rows = static_cast<int>(rowHeights.size());
+    std::vector<int> rowTops(1, 0);
+    for (int height : rowHeights)
+        rowTops.push_back(rowTops.back() + height);
+    const int width =
+        std::max(sheet.columns * kTileSize, *std::max_element(rowWidths.begin(), rowWidths.end()));
+    baked.image = Image(width, rowTops.back());
+    for (size_t id = 0; id < baked.tiles.size(); ++id) {
+        BakedSheet::Tile& tile = baked.tiles[id];
+        tile.y = rowTops[tile.row];
+        for (int y = 0; y < tile.height; ++y) {
+            for (int x = 0; x < tile.width; ++x)
+                baked.image.Set(tile.x + x, tile.y + y, palette.Colour(grids[id].rows[y][x]));
+        }
     }
     return baked;
 }

@@ -10,8 +10,12 @@
 //   source floors.tiles                   one line per tile source file
 //   tiles                                 then one tile name per line until the end: the order is the
 //   floor_a                               local tile id (first = 0), so names are only ever appended
+//   -                                     (sprite sheets only) the next tile starts a new row
 //
-// Cells after the last tile are left transparent, so the sheet stays a whole number of rows.
+// Tiles go left to right, at most `columns` to a row; a row is as tall as its tallest tile, and each tile
+// sits at the top-left of its place. Sheets of 16x16 tiles are therefore a plain grid; the sheet is at least
+// columns × 16 pixels wide, and cells after the last tile are left transparent, so it stays a whole number
+// of rows. A sheet with a tileset must be such a grid, since Tiled knows nothing else.
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -26,7 +30,8 @@ namespace mh::artbake {
 struct SheetDescription {
     struct Entry {
         std::string name;
-        int line = 0;  // in the sheet file, for error lines
+        int line = 0;         // in the sheet file, for error lines
+        bool newRow = false;  // a '-' line came before it
     };
     struct Source {
         std::filesystem::path file;
@@ -48,6 +53,8 @@ struct SheetDescription {
 struct BakedSheet {
     struct Tile {
         std::string name, kind;
+        int x = 0, y = 0, width = 0, height = 0;  // pixels from the sheet's top-left corner
+        int row = 0, column = 0;                  // place in the layout
     };
     Image image;
     std::vector<Tile> tiles;  // in id order

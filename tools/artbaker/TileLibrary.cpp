@@ -1,6 +1,7 @@
 #include "tools/artbaker/TileLibrary.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "tools/artbaker/BakeError.h"
 #include "tools/artbaker/TextFile.h"
@@ -16,6 +17,16 @@ bool IsHeader(std::string_view line) {
     return line.substr(0, 5) == "tile " || line == "tile";
 }
 
+bool ParseInt(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    auto [at, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && at == end;
+}
+
+std::string SizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
 }  // namespace
 
 void TileLibrary::LoadFile(const std::filesystem::path& file) {
@@ -24,7 +35,8 @@ void TileLibrary::LoadFile(const std::filesystem::path& file) {
 
 TileLibrary::Step TileLibrary::ParseRecolor(const std::vector<std::string>& pairs, const std::string& file,
                                             int line) const {
-    Step step{Step::Type::Recolor, {}};
+    Step step;
+    step.type = Step::Type::Recolor;
     for (size_t c = 0; c < step.map.size(); ++c)
         step.map[c] = static_cast<char>(c);
     if (pairs.empty()) throw BakeError(file, line, "'recolor' needs pairs like 'r>b' or 'red>moss'");
@@ -82,7 +94,15 @@ void TileLibrary::Parse(std::string_view text, const std::string& fileName) {
         def.name = words[1];
         def.file = fileName;
         def.line = lineNo;
-        bool over = false;
+        bool over = false, sized = false;
+        auto offsets = [&](size_t& w, const std::string& word, bool optional, int& dx, int& dy) {
+            if (w + 2 < words.size() && ParseInt(words[w + 1], dx) && ParseInt(words[w + 2], dy)) {
+                w += 2;
+            } else if (!optional) {
+                throw BakeError(fileName, lineNo,
+                                "'" + word + "' needs two whole numbers, like '" + word + " 0 -1'");
+            }
+        };
         for (size_t w = 2; w < words.size(); ++w) {
             const std::string& word = words[w];
             if (word == "kind" || word == "from") {
@@ -95,16 +115,43 @@ void TileLibrary::Parse(std::string_view text, const std::string& fileName) {
                     throw BakeError(fileName, lineNo,
                                     "unknown kind '" + def.kind + "' (known: " + known + ")");
                 }
+            } else if (word == "size") {
+                const std::string value = w + 1 < words.size() ? words[++w] : "";
+                const size_t x = value.find('x');
+                if (x == std::string::npos || !ParseInt(std::string_view(value).substr(0, x), def.width) ||
+                    !ParseInt(std::string_view(value).substr(x + 1), def.height) || def.width < 1 ||
+                    def.height < 1 || def.width > kLargestTile || def.height > kLargestTile) {
+                    throw BakeError(fileName, lineNo,
+                                    "'size' needs a width and height from 1 to " +
+                                        std::to_string(kLargestTile) + ", like 'size 16x24'");
+                }
+                sized = true;
+            } else if (word == "blank") {
+                def.blank = true;
             } else if (word == "flipx" || word == "flipy" || word == "rot90") {
                 Step::Type type = word == "flipx"   ? Step::Type::FlipX
                                   : word == "flipy" ? Step::Type::FlipY
                                                     : Step::Type::Rot90;
-                def.steps.push_back(Step{type, {}});
+                Step step;
+                step.type = type;
+                def.steps.push_back(step);
             } else if (word == "recolor") {
                 std::vector<std::string> pairs;
                 while (w + 1 < words.size() && words[w + 1].find('>') != std::string::npos)
                     pairs.push_back(words[++w]);
                 def.steps.push_back(ParseRecolor(pairs, fileName, lineNo));
+            } else if (word == "shift") {
+                Step step;
+                step.type = Step::Type::Shift;
+                offsets(w, word, /*optional=*/false, step.dx, step.dy);
+                def.steps.push_back(step);
+            } else if (word == "paste") {
+                if (w + 1 >= words.size()) throw BakeError(fileName, lineNo, "'paste' needs a tile name");
+                Step step;
+                step.type = Step::Type::Paste;
+                step.tile = words[++w];
+                offsets(w, word, /*optional=*/true, step.dx, step.dy);
+                def.steps.push_back(step);
             } else if (word == "over") {
                 over = true;
             } else {
@@ -113,11 +160,24 @@ void TileLibrary::Parse(std::string_view text, const std::string& fileName) {
                     "unknown word '" + Quote(word) + "' in the header of tile '" + def.name + "'");
             }
         }
-        if (!def.steps.empty() && def.base.empty()) {
-            throw BakeError(fileName, lineNo, "tile '" + def.name + "': transforms need a 'from <tile>'");
+        if (def.blank && !def.base.empty()) {
+            throw BakeError(fileName, lineNo,
+                            "tile '" + def.name + "': 'blank' and 'from' exclude each other");
+        }
+        if (def.blank && over) {
+            throw BakeError(fileName, lineNo,
+                            "tile '" + def.name + "': a blank tile has no grid to lay over");
+        }
+        if (!def.steps.empty() && def.base.empty() && !def.blank) {
+            throw BakeError(fileName, lineNo,
+                            "tile '" + def.name + "': transforms need a 'from <tile>' or 'blank'");
         }
         if (over && def.base.empty()) {
             throw BakeError(fileName, lineNo, "tile '" + def.name + "': 'over' needs a 'from <tile>'");
+        }
+        if (sized && !def.base.empty() && !over) {
+            throw BakeError(fileName, lineNo,
+                            "tile '" + def.name + "': a tile made from another takes its size from it");
         }
         if (auto existing = tiles_.find(def.name); existing != tiles_.end()) {
             throw BakeError(fileName, lineNo,
@@ -125,14 +185,27 @@ void TileLibrary::Parse(std::string_view text, const std::string& fileName) {
                                 std::to_string(existing->second.line));
         }
         ++i;
-        def.hasGrid = def.base.empty() || over;
+        def.hasGrid = (def.base.empty() && !def.blank) || over;
+        def.sized = sized;
+        if (over && !sized) {
+            // An overlay takes the size of the picture it lies on; its rows say how big that is, and a
+            // mismatch is reported once the base is known.
+            int rows = 0;
+            while (i + rows < lines.size() && !IsBlankOrComment(lines[i + rows]) &&
+                   !IsHeader(lines[i + rows]))
+                ++rows;
+            if (rows > 0) {
+                def.height = std::min(rows, kLargestTile);
+                def.width = static_cast<int>(Trim(lines[i]).size());
+            }
+        }
         if (def.hasGrid) {
-            for (int row = 0; row < kTileSize; ++row, ++i) {
+            for (int row = 0; row < def.height; ++row, ++i) {
                 const int rowLine = static_cast<int>(i) + 1;
                 if (i >= lines.size() || Trim(lines[i]).empty() || IsHeader(lines[i])) {
                     throw BakeError(fileName, rowLine,
                                     "tile '" + def.name + "' has " + std::to_string(row) +
-                                        " grid rows, expected " + std::to_string(kTileSize));
+                                        " grid rows, expected " + std::to_string(def.height));
                 }
                 std::string rowText = lines[i];
                 // Trailing blanks are an editor's doing, not pixels.
@@ -146,13 +219,13 @@ void TileLibrary::Parse(std::string_view text, const std::string& fileName) {
                                             "': palette characters are plain ASCII");
                     }
                 }
-                if (static_cast<int>(rowText.size()) != kTileSize) {
+                if (static_cast<int>(rowText.size()) != def.width) {
                     throw BakeError(fileName, rowLine,
                                     "tile '" + def.name + "' grid row " + std::to_string(row + 1) + " is " +
                                         std::to_string(rowText.size()) + " characters wide, expected " +
-                                        std::to_string(kTileSize));
+                                        std::to_string(def.width));
                 }
-                for (int col = 0; col < kTileSize; ++col) {
+                for (int col = 0; col < def.width; ++col) {
                     if (!palette_.Has(rowText[col])) {
                         throw BakeError(fileName, rowLine,
                                         std::string("unknown palette character '") + rowText[col] +
@@ -160,11 +233,11 @@ void TileLibrary::Parse(std::string_view text, const std::string& fileName) {
                                             def.name + "'");
                     }
                 }
-                def.grid[row] = rowText;
+                def.grid.push_back(rowText);
             }
             if (i < lines.size() && !IsBlankOrComment(lines[i]) && !IsHeader(lines[i])) {
                 throw BakeError(fileName, static_cast<int>(i) + 1,
-                                "tile '" + def.name + "' has more than " + std::to_string(kTileSize) +
+                                "tile '" + def.name + "' has more than " + std::to_string(def.height) +
                                     " grid rows (leave a blank line before the next tile)");
             }
         }
@@ -185,57 +258,105 @@ const std::string& TileLibrary::Kind(const std::string& name) const {
     return it == tiles_.end() ? none : it->second.kind;
 }
 
-TileGrid TileLibrary::Resolve(const std::string& name) const {
+PixelGrid TileLibrary::ResolvePixels(const std::string& name) const {
     auto it = tiles_.find(name);
     if (it == tiles_.end()) throw BakeError("(tiles)", 0, "no tile named '" + name + "'");
     std::vector<const Def*> chain;
     return Resolve(it->second, chain);
 }
 
-TileGrid TileLibrary::Resolve(const Def& def, std::vector<const Def*>& chain) const {
+TileGrid TileLibrary::Resolve(const std::string& name) const {
+    const PixelGrid pixels = ResolvePixels(name);
+    if (pixels.width != kTileSize || pixels.height != kTileSize) {
+        const Def& def = tiles_.at(name);
+        throw BakeError(def.file, def.line,
+                        "tile '" + name + "' is " + SizeText(pixels.width, pixels.height) + ", expected " +
+                            SizeText(kTileSize, kTileSize));
+    }
+    TileGrid grid;
+    std::copy(pixels.rows.begin(), pixels.rows.end(), grid.begin());
+    return grid;
+}
+
+const TileLibrary::Def& TileLibrary::Find(const std::string& name, const Def& user, const char* role) const {
+    auto it = tiles_.find(name);
+    if (it == tiles_.end()) {
+        throw BakeError(user.file, user.line,
+                        "tile '" + user.name + "' " + role + " unknown tile '" + name + "'");
+    }
+    return it->second;
+}
+
+PixelGrid TileLibrary::Resolve(const Def& def, std::vector<const Def*>& chain) const {
     if (std::find(chain.begin(), chain.end(), &def) != chain.end()) {
         std::string loop;
         for (const Def* d : chain)
             loop += d->name + " -> ";
         throw BakeError(def.file, def.line, "tiles are made from each other in a loop: " + loop + def.name);
     }
-    if (def.base.empty()) return def.grid;
-
-    auto base = tiles_.find(def.base);
-    if (base == tiles_.end()) {
-        throw BakeError(def.file, def.line,
-                        "tile '" + def.name + "' is made from unknown tile '" + def.base + "'");
+    if (def.base.empty() && !def.blank) {
+        PixelGrid own(def.width, def.height);
+        own.rows = def.grid;
+        return own;
     }
-    chain.push_back(&def);
-    TileGrid grid = Resolve(base->second, chain);
-    chain.pop_back();
 
+    chain.push_back(&def);
+    PixelGrid grid =
+        def.blank ? PixelGrid(def.width, def.height) : Resolve(Find(def.base, def, "is made from"), chain);
     for (const Step& step : def.steps) {
-        TileGrid out = grid;
-        for (int y = 0; y < kTileSize; ++y) {
-            for (int x = 0; x < kTileSize; ++x) {
+        const bool turn = step.type == Step::Type::Rot90;
+        PixelGrid out(turn ? grid.height : grid.width, turn ? grid.width : grid.height);
+        PixelGrid pasted;
+        if (step.type == Step::Type::Paste) pasted = Resolve(Find(step.tile, def, "pastes"), chain);
+        for (int y = 0; y < out.height; ++y) {
+            for (int x = 0; x < out.width; ++x) {
+                char& pixel = out.rows[y][x];
                 switch (step.type) {
                     case Step::Type::FlipX:
-                        out[y][x] = grid[y][kTileSize - 1 - x];
+                        pixel = grid.rows[y][grid.width - 1 - x];
                         break;
                     case Step::Type::FlipY:
-                        out[y][x] = grid[kTileSize - 1 - y][x];
+                        pixel = grid.rows[grid.height - 1 - y][x];
                         break;
                     case Step::Type::Rot90:
-                        out[y][x] = grid[kTileSize - 1 - x][y];
+                        pixel = grid.rows[grid.height - 1 - x][y];
                         break;
                     case Step::Type::Recolor:
-                        out[y][x] = step.map[static_cast<unsigned char>(grid[y][x])];
+                        pixel = step.map[static_cast<unsigned char>(grid.rows[y][x])];
                         break;
+                    case Step::Type::Shift: {
+                        const int fromX = x - step.dx, fromY = y - step.dy;
+                        if (fromX >= 0 && fromX < grid.width && fromY >= 0 && fromY < grid.height)
+                            pixel = grid.rows[fromY][fromX];
+                        break;
+                    }
+                    case Step::Type::Paste: {
+                        pixel = grid.rows[y][x];
+                        const int fromX = x - step.dx, fromY = y - step.dy;
+                        if (fromX >= 0 && fromX < pasted.width && fromY >= 0 && fromY < pasted.height &&
+                            pasted.rows[fromY][fromX] != kTransparent)
+                            pixel = pasted.rows[fromY][fromX];
+                        break;
+                    }
                 }
             }
         }
-        grid = out;
+        grid = std::move(out);
     }
+    chain.pop_back();
+
     if (def.hasGrid) {
-        for (int y = 0; y < kTileSize; ++y) {
-            for (int x = 0; x < kTileSize; ++x) {
-                if (def.grid[y][x] != kTransparent) grid[y][x] = def.grid[y][x];
+        if (grid.width != def.width || grid.height != def.height) {
+            const std::string own =
+                def.sized ? "is " + SizeText(def.width, def.height)
+                          : "has " + std::to_string(def.height) + " rows of " + std::to_string(def.width);
+            throw BakeError(def.file, def.line,
+                            "tile '" + def.name + "': its grid " + own + ", the picture it lays over is " +
+                                SizeText(grid.width, grid.height));
+        }
+        for (int y = 0; y < grid.height; ++y) {
+            for (int x = 0; x < grid.width; ++x) {
+                if (def.grid[y][x] != kTransparent) grid.rows[y][x] = def.grid[y][x];
             }
         }
     }

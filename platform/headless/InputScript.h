@@ -9,9 +9,9 @@
 //                               { "frame": 30, "key": "E", "down": true }, { "frame": 31, "key": "E", "down":
 //                               false }, { "frame": 40, "mouse": 0, "down": true }, { "frame": 40, "pointer":
 //                               [320, 200] }, { "frame": 50, "wheel": [0, -1] } ] }
-// Fingers and typed text:  { "frame": 60, "touch": 1, "position": [100, 80], "down": true }   (lands or moves)
-//                          { "frame": 64, "touch": 1, "position": [120, 80], "down": false }  (lifts there)
-//                          { "frame": 70, "text": "Ada" }
+// Fingers and typed text: { "frame": 60, "touch": 1, "position": [100, 80], "down": true }  (lands or moves)
+//                         { "frame": 64, "touch": 1, "position": [120, 80], "down": false } (lifts there)
+//                         { "frame": 70, "text": "Ada" }
 // Frames are counted from 1 (the world's frame count during that frame). A held state stays until changed.
 
 #include <optional>

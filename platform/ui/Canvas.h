@@ -1,0 +1,71 @@
+#pragma once
+// The root of an interface drawn in screen space. Everything below the canvas's entity is measured in
+// canvas units: the screen is scaleFactor() pixels per unit, so a layout authored for the reference
+// resolution (640 × 360 by default) looks the same on every screen size.
+//
+// Scaling: MatchHeight makes the reference height fill the screen's height (the usual choice for a
+// landscape game: the width varies with the aspect ratio), MatchWidth the width, Fit whichever keeps the
+// whole reference area visible. With wholeScale (the default) a factor of 1 or more is rounded down to a
+// whole number, so every canvas unit is the same number of pixels and pixel art and text stay crisp; the
+// canvas then covers a little more than the reference. A 1280 × 720 screen gives 2 (640 × 360 units),
+// 1920 × 1080 gives 3, 2400 × 1080 gives 3 (800 × 360), 1366 × 768 gives 2 (683 × 384).
+//
+// The screen is World::screenWidth × screenHeight. Canvases draw in the order of sortingOrder (lowest
+// first, ties in creation order); a canvas is a root: a Canvas below another canvas's entity counts as an
+// ordinary element of the outer one.
+//
+// Each frame, in its Update, a canvas hands the frame's pointer input to its elements (see UiInput.h).
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/FieldVisitor.h"
+#include "platform/Math.h"
+#include "platform/ui/RectTransform.h"
+
+namespace mh {
+
+class World;
+
+enum class CanvasScaleMode : uint8_t { MatchHeight, MatchWidth, Fit };
+
+inline std::span<const EnumName<CanvasScaleMode>> EnumNames(CanvasScaleMode*) {
+    static const EnumName<CanvasScaleMode> names[] = {{CanvasScaleMode::MatchHeight, "MatchHeight"},
+                                                      {CanvasScaleMode::MatchWidth, "MatchWidth"},
+                                                      {CanvasScaleMode::Fit, "Fit"}};
+    return names;
+}
+
+class Canvas : public Component {
+public:
+    Vector2 referenceResolution{640, 360};
+    CanvasScaleMode scaleMode = CanvasScaleMode::MatchHeight;
+    bool wholeScale = true;
+    int sortingOrder = 0;
+
+    void Fields(FieldVisitor& v) override;
+    void Update() override;
+
+    // Screen pixels per canvas unit on a screen of this size.
+    float ScaleFactorFor(int screenWidth, int screenHeight) const;
+    float scaleFactor() const;
+    // The screen in canvas units.
+    Vector2 size() const;
+    // The frame of the canvas itself: the whole screen.
+    UiFrame RootFrame() const;
+    // No Canvas above this one.
+    bool isRoot() const;
+
+    // Every enabled root canvas of the world, in drawing order.
+    static std::vector<Canvas*> RootCanvases(const World& world);
+    // True when a pointer at this screen point would land on an interface element (a control, or an image
+    // that catches pointers), so the game's own use of the pointer can step aside.
+    static bool IsPointerOverInterface(const World& world, Vector2 screenPixels);
+};
+
+// The canvas an element belongs to (its nearest root canvas), or null.
+Canvas* CanvasOf(const Entity& entity);
+
+}  // namespace mh

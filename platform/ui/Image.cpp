@@ -1,0 +1,13 @@
+#include "platform/ui/Image.h"
+
+#include "platform/FieldVisitor.h"
+
+namespace mh {
+
+void Image::Fields(FieldVisitor& v) {
+    v("sprite", sprite);
+    v("color", color);
+    v("raycastTarget", raycastTarget);
+}
+
+}  // namespace mh

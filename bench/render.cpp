@@ -3,18 +3,23 @@
 // benchmark run; scripts/window-smoke.sh exercises that path.
 //
 // Counters: draw_calls (batches after merging) and sprites_per_call, which is also the ratio against the
-// simple baseline of one draw call per sprite.
+// simple baseline of one draw call per sprite. The tile case draws a level's worth of rooms through one
+// camera: tiles (quads emitted) against all_tiles, the baseline of drawing every cell of every layer.
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "platform/Assets.h"
+#include "platform/Entity.h"
+#include "platform/Grid.h"
 #include "platform/Material.h"
 #include "platform/Random.h"
 #include "platform/Sprite.h"
 #include "platform/SpriteBatcher.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/Tile.h"
+#include "platform/Tilemap.h"
 #include "platform/World.h"
 
 namespace mh {
@@ -97,6 +102,79 @@ void BM_FindObjectsOfTypeOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindObjectsOfTypeOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A level: 20 rooms of 30 × 20 cells in a 5 × 4 block with corridors' worth of space between them, each
+// with the drawn layers of a room (full ground and minimap, sparse decorations, a front wall row), lit
+// rooms sharing one material and a few dimmed ones another.
+struct TileLevel {
+    World world;
+    std::vector<Tile> tiles;
+    Material lit{"Sprites/Default"};
+    Material dim{"Sprites/VariableLit"};
+    size_t allTiles = 0;
+
+    TileLevel() : tiles(96) {
+        Random::InitState(11);
+        for (int i = 0; i < 96; ++i) {
+            tiles[size_t(i)].texture = "baked/tilesets/dungeon.png";
+            tiles[size_t(i)].rect = {float(i % 16) * 16, float(i / 16) * 16, 16, 16};
+        }
+        struct LayerSpec {
+            const char* layer;
+            int order;
+            int percent;  // of cells with a tile
+        } specs[] = {{"Default", 0, 100},
+                     {"Default", 1, 30},
+                     {"Default", 2, 10},
+                     {"Front", 0, 0},
+                     {"Minimap", 0, 100}};
+        for (int r = 0; r < 20; ++r) {
+            Entity* room = world.CreateEntity("room");
+            room->transform().SetLocalPosition({float(r % 5) * 36, float(r / 5) * 26, 0});
+            room->AddComponent<Grid>();
+            for (const LayerSpec& spec : specs) {
+                auto* map = world.CreateEntity("layer", room)->AddComponent<Tilemap>();
+                map->sortingLayerName = spec.layer;
+                map->sortingOrder = spec.order;
+                map->SetSharedMaterial(r % 4 == 3 ? &dim : &lit);
+                for (int y = 0; y < 20; ++y)
+                    for (int x = 0; x < 30; ++x) {
+                        bool front = spec.percent == 0 && y == 0;
+                        if (!front && Random::Range(0, 100) >= spec.percent) continue;
+                        map->SetTile({x, y, 0}, &tiles[size_t(Random::Range(0, 96))]);
+                        if (x % 7 == 0)
+                            map->SetTransformMatrix({x, y, 0}, Matrix4x4::FromFlips(true, false, false));
+                        ++allTiles;
+                    }
+            }
+        }
+    }
+};
+
+// The main camera's pass over the level: a 40 × 22.5 cell view over the middle (argument 1), or, for the
+// baseline, every cell of every layer (argument 0).
+void BM_BatchTileLevel(benchmark::State& state) {
+    TileLevel level;
+    SpriteBatcher batcher(
+        SortingLayers({"Background", "Default", "Instances", "Front", "Effects", "Minimap"}));
+    DrawFilter filter;
+    if (state.range(0)) {
+        filter.cullToView = true;
+        filter.view = {70, 40, 40, 22.5f};
+        filter.layerMask = batcher.LayerMask({"Background", "Default", "Instances", "Front", "Effects"});
+    }
+    batcher.SetFilter(filter);
+    for (auto _ : state) {
+        batcher.Clear();
+        batcher.AddWorld(level.world);
+        batcher.Build();
+        benchmark::DoNotOptimize(batcher.indices().data());
+    }
+    state.counters["draw_calls"] = double(batcher.batches().size());
+    state.counters["tiles"] = double(batcher.vertices().size() / 4);
+    state.counters["all_tiles"] = double(level.allTiles);
+}
+BENCHMARK(BM_BatchTileLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mh

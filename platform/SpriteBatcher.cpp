@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
+#include "platform/Grid.h"
 #include "platform/ParticleSystem.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/Tilemap.h"
 #include "platform/TrailRenderer.h"
 #include "platform/Transform.h"
 #include "platform/World.h"
@@ -15,6 +18,11 @@ namespace mh {
 namespace {
 
 constexpr size_t kSpriteMemoSize = 1024;  // a power of two
+
+// How far tile pictures are pulled in from their edges, in texels: a sample that falls exactly on a cell's
+// edge (zoomed views, odd window sizes) then still reads the tile's own texel, never its neighbour's on the
+// sheet. Far too small to move any texel that is drawn.
+constexpr float kTileInset = 1.f / 64;
 
 uint8_t ToByte(float c) {
     return uint8_t(std::clamp(c, 0.f, 1.f) * 255.f + 0.5f);
@@ -26,6 +34,18 @@ uint64_t PackSortKey(SortKey key) {
     uint64_t layer = uint64_t(std::clamp(key.layerIndex + 1, 0, 255));
     uint64_t order = uint64_t(uint32_t(key.sortingOrder) ^ 0x80000000u);
     return (layer << 32) | order;
+}
+
+int MaskBit(int layerIndex) {
+    return std::clamp(layerIndex + 1, 0, 63);
+}
+
+// A flip or quarter turn: each axis of the picture lands on one axis of the cell, either way round.
+bool IsSignedPermutation(const Matrix4x4& m) {
+    auto unit = [](float v) { return v == 0.f || v == 1.f || v == -1.f; };
+    if (!unit(m.m[0]) || !unit(m.m[1]) || !unit(m.m[4]) || !unit(m.m[5])) return false;
+    if (m.m[12] != 0 || m.m[13] != 0) return false;
+    return std::abs(m.m[0] * m.m[5] - m.m[4] * m.m[1]) == 1.f;
 }
 
 }  // namespace
@@ -71,14 +91,43 @@ void SpriteBatcher::Clear() {
     sorted_.clear();
 }
 
-void SpriteBatcher::AddItem(uint32_t texture, const Material* material, SortKey key, uint32_t vertexCount) {
-    items_.push_back(
-        {PackSortKey(key), texture, material, uint32_t(vertices_.size() - vertexCount), vertexCount});
+uint64_t SpriteBatcher::LayerMask(const std::vector<std::string>& names) const {
+    if (names.empty()) return DrawFilter::kAllLayers;
+    uint64_t mask = 0;
+    for (const std::string& name : names)
+        mask |= uint64_t(1) << MaskBit(layers_.IndexOf(name));
+    return mask;
+}
+
+bool SpriteBatcher::Draws(SortKey key) const {
+    return (filter_.layerMask >> MaskBit(key.layerIndex)) & 1;
+}
+
+void SpriteBatcher::AddItem(uint32_t texture, const Material* material, SortKey key, uint32_t vertexCount,
+                            bool strip, bool checkView) {
+    uint32_t first = uint32_t(vertices_.size() - vertexCount);
+    bool keep = Draws(key);
+    if (keep && checkView && filter_.cullToView) {
+        float x0 = vertices_[first].x, x1 = x0, y0 = vertices_[first].y, y1 = y0;
+        for (uint32_t i = first + 1; i < first + vertexCount; ++i) {
+            x0 = std::min(x0, vertices_[i].x), x1 = std::max(x1, vertices_[i].x);
+            y0 = std::min(y0, vertices_[i].y), y1 = std::max(y1, vertices_[i].y);
+        }
+        const Rect& v = filter_.view;
+        keep = x1 >= v.x && x0 <= v.xMax() && y1 >= v.y && y0 <= v.yMax();
+    }
+    if (!keep) {
+        vertices_.resize(first);
+        return;
+    }
+    items_.push_back({PackSortKey(key), texture, material, first, vertexCount, strip});
 }
 
 void SpriteBatcher::AddSprite(const SpriteRenderer& drawer) {
     const Sprite* sprite = drawer.sprite;
     if (!sprite) return;
+    SortKey key = KeyFor(drawer.sortingLayerName, drawer.sortingOrder);
+    if (!Draws(key)) return;
     const Transform& t = drawer.transform();
     Vector2 size = sprite->worldSize();
     float x0 = -sprite->pivot.x * size.x, x1 = x0 + size.x;
@@ -108,12 +157,98 @@ void SpriteBatcher::AddSprite(const SpriteRenderer& drawer) {
     corner(x1, y0, u1, v0);
     corner(x1, y1, u1, v1);
     corner(x0, y1, u0, v1);
-    AddItem(SpriteTexture(drawer), drawer.sharedMaterial(),
-            KeyFor(drawer.sortingLayerName, drawer.sortingOrder), 4);
+    AddItem(SpriteTexture(drawer), drawer.sharedMaterial(), key, 4, false);
+}
+
+void SpriteBatcher::AddTilemap(const Tilemap& map) {
+    if (!map.visible()) return;
+    SortKey key = KeyFor(map.sortingLayerName, map.sortingOrder);
+    if (!Draws(key)) return;
+    const Grid* grid = map.layoutGrid();
+    Vector3 cell = grid ? grid->cellSize : Vector3{1, 1, 0};
+    // One step in x and one in y across the cells, in the world: the layer's own transform over the grid's
+    // cell size (the grid's origin sits on this entity or above it, as in rooms).
+    const Transform& t = map.transform();
+    Vector3 p = t.position();
+    Vector3 s = t.lossyScale();
+    float ax = s.x * cell.x, ay = 0, bx = 0, by = s.y * cell.y;
+    if (float rot = t.rotation(); rot != 0) {
+        float r = rot * math::kDegToRad, c = std::cos(r), sn = std::sin(r);
+        ax = c * s.x * cell.x, ay = sn * s.x * cell.x, bx = -sn * s.y * cell.y, by = c * s.y * cell.y;
+    }
+    float det = ax * by - bx * ay;
+    if (det == 0) return;
+
+    Vector2Int lo{std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2};
+    Vector2Int hi{std::numeric_limits<int>::max() / 2, std::numeric_limits<int>::max() / 2};
+    if (filter_.cullToView) {
+        // The view's corners in cell coordinates; every cell the view's box touches is kept.
+        const Rect& v = filter_.view;
+        float i0 = std::numeric_limits<float>::max(), i1 = -i0, j0 = i0, j1 = -i0;
+        for (Vector2 corner : {Vector2{v.x, v.y}, Vector2{v.xMax(), v.y}, Vector2{v.x, v.yMax()},
+                               Vector2{v.xMax(), v.yMax()}}) {
+            float dx = corner.x - p.x, dy = corner.y - p.y;
+            float i = (by * dx - bx * dy) / det, j = (ax * dy - ay * dx) / det;
+            i0 = std::min(i0, i), i1 = std::max(i1, i), j0 = std::min(j0, j), j1 = std::max(j1, j);
+        }
+        constexpr float kLimit = 1e9f;  // a view far beyond any layer still converts without overflow
+        lo = {int(std::floor(std::clamp(i0, -kLimit, kLimit))),
+              int(std::floor(std::clamp(j0, -kLimit, kLimit)))};
+        hi = {int(std::floor(std::clamp(i1, -kLimit, kLimit))) + 1,
+              int(std::floor(std::clamp(j1, -kLimit, kLimit))) + 1};
+    }
+
+    uint8_t cr = ToByte(map.color.r), cg = ToByte(map.color.g), cb = ToByte(map.color.b),
+            ca = ToByte(map.color.a);
+    const Material* material = map.sharedMaterial();
+    uint32_t runFirst = uint32_t(vertices_.size());
+    uint32_t runTexture = 0;
+    const Tile* lastTile = nullptr;
+    uint32_t lastKey = 0;
+    auto endRun = [&] {
+        uint32_t n = uint32_t(vertices_.size()) - runFirst;
+        if (n) AddItem(runTexture, material, key, n, false, false);
+        runFirst = uint32_t(vertices_.size());
+    };
+    map.ForEachTileIn(lo, hi, [&](Vector3Int c, const Tile& tile, const Matrix4x4& m) {
+        if (&tile != lastTile) {
+            lastTile = &tile;
+            lastKey = texturePaths_[lastKey] == tile.texture ? lastKey : TextureKey(tile.texture);
+        }
+        if (lastKey != runTexture) {
+            endRun();
+            runTexture = lastKey;
+        }
+        const Rect& r = tile.rect;
+        float u[2] = {r.x + kTileInset, r.xMax() - kTileInset};
+        float w[2] = {r.y + kTileInset, r.yMax() - kTileInset};
+        // The cell's corners, counter-clockwise from the lower-left, as (-1 | +1) signs of x and y.
+        constexpr float sx[4] = {-1, 1, 1, -1}, sy[4] = {-1, -1, 1, 1};
+        float fx = float(c.x), fy = float(c.y);
+        if (IsSignedPermutation(m)) {
+            // The corner of the picture each cell corner shows: the inverse (the transpose) of the turn.
+            for (int k = 0; k < 4; ++k) {
+                float tx = m.m[0] * sx[k] + m.m[1] * sy[k], ty = m.m[4] * sx[k] + m.m[5] * sy[k];
+                float gx = fx + (sx[k] > 0), gy = fy + (sy[k] > 0);
+                vertices_.push_back(
+                    {p.x + ax * gx + bx * gy, p.y + ay * gx + by * gy, u[tx > 0], w[ty > 0], cr, cg, cb, ca});
+            }
+        } else {
+            // Any other matrix moves the picture's corners about the cell centre (in cells).
+            for (int k = 0; k < 4; ++k) {
+                Vector3 q = m.MultiplyPoint({sx[k] * 0.5f, sy[k] * 0.5f, 0});
+                float gx = fx + 0.5f + q.x, gy = fy + 0.5f + q.y;
+                vertices_.push_back({p.x + ax * gx + bx * gy, p.y + ay * gx + by * gy, u[sx[k] > 0],
+                                     w[sy[k] > 0], cr, cg, cb, ca});
+            }
+        }
+    });
+    endRun();
 }
 
 void SpriteBatcher::AddParticles(const ParticleSystem& emitter) {
     SortKey key = KeyFor(emitter.sortingLayerName, emitter.sortingOrder);
+    if (!Draws(key)) return;
     QuadDraw q;
     q.material = emitter.material;
     q.key = key;
@@ -161,6 +296,7 @@ void SpriteBatcher::AddTrail(const TrailRenderer& trail) {
     StripDraw strip;
     strip.material = trail.material;
     strip.key = KeyFor(trail.sortingLayerName, trail.sortingOrder);
+    if (!Draws(strip.key)) return;
     strip.vertices.reserve(sections.size() * 2);
     Vector2 lastDirection{1, 0};
     for (size_t i = 0; i < sections.size(); ++i) {
@@ -184,6 +320,7 @@ SpriteBatcher::DrawerKind SpriteBatcher::KindOf(const Component& component) {
     for (const TypeMemo& m : typeMemo_)
         if (m.type == type) return m.kind;
     DrawerKind kind = dynamic_cast<const SpriteRenderer*>(&component)   ? DrawerKind::Sprite
+                      : dynamic_cast<const Tilemap*>(&component)        ? DrawerKind::Tiles
                       : dynamic_cast<const ParticleSystem*>(&component) ? DrawerKind::Particles
                       : dynamic_cast<const TrailRenderer*>(&component)  ? DrawerKind::Trail
                                                                         : DrawerKind::None;
@@ -197,6 +334,9 @@ void SpriteBatcher::AddWorld(const World& world) {
         switch (KindOf(*c)) {
             case DrawerKind::Sprite:
                 AddSprite(static_cast<const SpriteRenderer&>(*c));
+                break;
+            case DrawerKind::Tiles:
+                AddTilemap(static_cast<const Tilemap&>(*c));
                 break;
             case DrawerKind::Particles:
                 AddParticles(static_cast<const ParticleSystem&>(*c));
@@ -217,14 +357,14 @@ void SpriteBatcher::AddQuad(const QuadDraw& q) {
     const float vs[4] = {t.y, t.y, t.yMax(), t.yMax()};
     for (int i = 0; i < 4; ++i)
         vertices_.push_back({q.corners[i].x, q.corners[i].y, us[i], vs[i], cr, cg, cb, ca});
-    AddItem(q.texture, q.material, q.key, 4);
+    AddItem(q.texture, q.material, q.key, 4, false);
 }
 
 void SpriteBatcher::AddStrip(const StripDraw& strip) {
     size_t n = strip.vertices.size() & ~size_t(1);
     if (n < 4) return;
     vertices_.insert(vertices_.end(), strip.vertices.begin(), strip.vertices.begin() + long(n));
-    AddItem(strip.texture, strip.material, strip.key, uint32_t(n));
+    AddItem(strip.texture, strip.material, strip.key, uint32_t(n), true);
 }
 
 void SpriteBatcher::SortItems() {
@@ -254,15 +394,16 @@ void SpriteBatcher::Build() {
     batches_.clear();
     SortItems();
 
-    indices_.reserve(items_.size() * 6);
+    indices_.reserve(vertices_.size() / 4 * 6);
     for (uint32_t index : sorted_) {
         const Item& item = items_[index];
         if (batches_.empty() || batches_.back().texture != item.texture ||
             batches_.back().material != item.material)
             batches_.push_back({item.texture, item.material, uint32_t(indices_.size()), 0});
         uint32_t v = item.firstVertex;
-        if (item.vertexCount == 4) {
-            indices_.insert(indices_.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
+        if (!item.strip) {
+            for (uint32_t q = v; q < v + item.vertexCount; q += 4)
+                indices_.insert(indices_.end(), {q, q + 1, q + 2, q, q + 2, q + 3});
         } else {
             // A strip: pairs (left, right) of cross-sections; each step joins two pairs with two triangles.
             for (uint32_t k = 0; k + 3 < item.vertexCount; k += 2)

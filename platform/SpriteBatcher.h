@@ -10,6 +10,15 @@
 // Geometry is in world units (cells). Texture coordinates are in texels of the sheet, counted from its
 // lower-left corner like Sprite::rect, so the batcher never needs to know how big a texture is; the vertex
 // shader divides by the texture's size.
+//
+// Tile layers: every tile of a visible layer is a quad filling its cell, drawn with the layer's material,
+// colour, sorting layer and order; the cell's orientation matrix flips and turns the picture inside the
+// cell (the quad itself stays on the cell's corners, so neighbouring tiles share their edges exactly and
+// no seam can open between them). A layer is one item per run of tiles from the same sheet, so a whole
+// room layer costs one sort entry, and layers of many rooms with one material merge into one draw call.
+//
+// A filter (one camera's pass) keeps out what that camera does not draw: sorting layers outside its
+// culling mask, and anything wholly outside its view. Tile layers visit only the cells inside the view.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +36,7 @@ class Component;
 class Material;
 class ParticleSystem;
 class SpriteRenderer;
+class Tilemap;
 class TrailRenderer;
 class World;
 
@@ -86,6 +96,15 @@ struct QuadDraw {
     Color color = Color::White();
 };
 
+// What one pass draws: the sorting layers of layerMask (bit i + 1 for layer index i; bit 0 stands for the
+// layers the list does not name) and, with cullToView, only what overlaps view (world units).
+struct DrawFilter {
+    static constexpr uint64_t kAllLayers = ~uint64_t(0);
+    uint64_t layerMask = kAllLayers;
+    bool cullToView = false;
+    Rect view;
+};
+
 // A ribbon (a trail): consecutive pairs of vertices, each pair one cross-section, joined by quads.
 struct StripDraw {
     uint32_t texture = 0;
@@ -103,6 +122,14 @@ public:
     SortKey KeyFor(std::string_view sortingLayerName, int sortingOrder) const {
         return {layers_.IndexOf(sortingLayerName), sortingOrder};
     }
+    // The mask of these sorting layers for DrawFilter::layerMask; an empty list is every layer. Names the
+    // layer list lacks all stand for the unlisted layers.
+    uint64_t LayerMask(const std::vector<std::string>& sortingLayerNames) const;
+
+    // Applies to everything added from now on (Clear keeps it).
+    void SetFilter(const DrawFilter& filter) { filter_ = filter; }
+    const DrawFilter& filter() const { return filter_; }
+    bool Draws(SortKey key) const;
 
     // A small number standing for a texture path, the same for the same path for the batcher's life.
     // Key 0 is the empty path: plain white, for untextured shapes.
@@ -119,8 +146,10 @@ public:
     void AddParticles(const ParticleSystem& emitter);
     // The trail as a ribbon from its oldest point to the entity, untextured, in its widths and colours.
     void AddTrail(const TrailRenderer& trail);
-    // Adds every enabled sprite drawer, particle emitter and trail of the world, in the world's component
-    // order (which decides between items of equal layer and order).
+    // Every tile of a visible tile layer (inside the filter's view, when it has one).
+    void AddTilemap(const Tilemap& map);
+    // Adds every enabled sprite drawer, tile layer, particle emitter and trail of the world, in the world's
+    // component order (which decides between items of equal layer and order).
     void AddWorld(const World& world);
     void AddQuad(const QuadDraw& quad);
     void AddStrip(const StripDraw& strip);
@@ -141,15 +170,19 @@ private:
         uint32_t texture;
         const Material* material;
         uint32_t firstVertex;
-        uint32_t vertexCount;  // 4 for a quad; an even count for a strip
+        uint32_t vertexCount;  // a multiple of 4 for quads; an even count for a strip
+        bool strip;
     };
-    void AddItem(uint32_t texture, const Material* material, SortKey key, uint32_t vertexCount);
+    // Makes an item of the last vertexCount vertices, or drops them when the filter keeps them out
+    // (checkView: test them against the view; tile layers have already kept to it).
+    void AddItem(uint32_t texture, const Material* material, SortKey key, uint32_t vertexCount, bool strip,
+                 bool checkView = true);
     uint32_t SpriteTexture(const SpriteRenderer& drawer);
     void SortItems();
 
     // What kind of drawer each component class is, found once per class: a dynamic_cast per component
     // and kind would cost more than the rest of the frame's batching.
-    enum class DrawerKind : uint8_t { None, Sprite, Particles, Trail };
+    enum class DrawerKind : uint8_t { None, Sprite, Tiles, Particles, Trail };
     struct TypeMemo {
         const std::type_info* type;
         DrawerKind kind;
@@ -158,6 +191,7 @@ private:
     std::vector<TypeMemo> typeMemo_;
 
     SortingLayers layers_;
+    DrawFilter filter_;
     std::vector<std::string> texturePaths_;
     // The texture key a sprite asset was last seen with, so most drawers skip the path lookup.
     struct SpriteMemo {

@@ -4,6 +4,7 @@
 // The layer is drawn with its material and sorting order while the component is enabled; hiding a layer
 // (the collision layer in play) is disabling its drawing with SetVisible(false).
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,18 @@ public:
     void ForEachTile(Fn&& fn) const {
         for (int y = 0; y < size_.y; ++y)
             for (int x = 0; x < size_.x; ++x) {
+                const CellData& c = cells_[size_t(y) * size_t(size_.x) + size_t(x)];
+                if (c.tile) fn(Vector3Int{origin_.x + x, origin_.y + y, 0}, *c.tile, c.matrix);
+            }
+    }
+    // The same for the cells of the box min … max (x and y; min inclusive, max exclusive) only, so a drawer
+    // that sees part of a big layer visits only that part.
+    template <class Fn>
+    void ForEachTileIn(Vector2Int min, Vector2Int max, Fn&& fn) const {
+        int x0 = std::max(min.x - origin_.x, 0), x1 = std::min(max.x - origin_.x, size_.x);
+        int y0 = std::max(min.y - origin_.y, 0), y1 = std::min(max.y - origin_.y, size_.y);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
                 const CellData& c = cells_[size_t(y) * size_t(size_.x) + size_t(x)];
                 if (c.tile) fn(Vector3Int{origin_.x + x, origin_.y + y, 0}, *c.tile, c.matrix);
             }

@@ -94,6 +94,8 @@ public:
     // Screen size in pixels, set by the backend.
     int screenWidth = 1280;
     int screenHeight = 720;
+    // Screen pixels per texel of the game's low-resolution picture (a whole number), set by the backend.
+    int screenPixelsPerTexel = 1;
     // Sends OnApplicationPause to every live component.
     void SetApplicationPaused(bool paused);
     bool quitRequested = false;

@@ -1,27 +1,33 @@
 #!/usr/bin/env bash
 # The window, its input and its shaders, on a real GL context under a virtual X server with Mesa's software
-# rasteriser: first device events are fed through the SDL backend and the world's input is checked; then
-# the WindowSmoke scene is drawn, a screenshot written and checked (not one flat colour; the probe squares
-# show the colours the shaders, materials, sorting and the missing-texture fallback must give). The
-# picture stays at BUILD_DIR/window-smoke.png to look at.
+# rasteriser: first device events (keys, mouse, fingers, typed text, a virtual gamepad) are fed through the
+# SDL backend and the world's input is checked; then the WindowSmoke scene is drawn, a screenshot written
+# and checked (not one flat colour; the probe squares show the colours the shaders, materials, sorting and
+# the missing-texture fallback must give); last the game itself opens its showcase (a generated level, the
+# minimap in its corner, the title) and its screenshot is checked to be a real picture, with the minimap
+# and the title drawn. The pictures stay at BUILD_DIR/window-smoke.png and BUILD_DIR/showcase.png.
 #
 #   scripts/window-smoke.sh [BUILD_DIR]      (default build/debug)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/debug}"
 smoke="$build/murkhold-window-smoke"
+game="$build/murkhold"
 picture="$build/window-smoke.png"
-if [ ! -x "$smoke" ]; then
-  echo "window-smoke: $smoke is not built"
-  exit 1
-fi
+showcase="$build/showcase.png"
+for program in "$smoke" "$game"; do
+  if [ ! -x "$program" ]; then
+    echo "window-smoke: $program is not built"
+    exit 1
+  fi
+done
 if ! command -v xvfb-run >/dev/null; then
   echo "window-smoke: xvfb-run is missing (scripts/setup.sh installs it)"
   exit 1
 fi
 runtime="$(mktemp -d)"
 trap 'rm -rf "$runtime"' EXIT
-rm -f "$picture"
+rm -f "$picture" "$showcase"
 
 # The same software rasteriser whatever GPU the machine has, so the same picture everywhere.
 export LIBGL_ALWAYS_SOFTWARE=1
@@ -35,4 +41,15 @@ if [ ! -s "$picture" ]; then
   echo "window-smoke: no screenshot was written"
   exit 1
 fi
-echo "window-smoke: ok ($picture)"
+
+# The showcase at 1280 × 720: the interface is at scale 2, so the minimap's frame is the 168 × 120 pixels
+# 16 pixels in from the top-right corner, and the title starts 16 pixels in from the top-left.
+xvfb-run -a -s "-screen 0 1280x720x24" "$game" --showcase --screenshot "$showcase" --frames 30 --seed 1
+if [ ! -s "$showcase" ]; then
+  echo "window-smoke: the showcase wrote no screenshot"
+  exit 1
+fi
+"$smoke" --check "$showcase" --min-colours 24 \
+  --region 1100 20 160 110 4 \
+  --region 16 14 240 20 2
+echo "window-smoke: ok ($picture, $showcase)"

@@ -9,6 +9,7 @@
 #include "platform/Material.h"
 #include "platform/Transform.h"
 #include "platform/World.h"
+#include "platform/sdl/CameraPasses.h"
 #include "platform/sdl/ShaderList.h"
 
 namespace mh {
@@ -16,8 +17,14 @@ namespace mh {
 GlRenderer::GlRenderer() = default;
 
 GlRenderer::~GlRenderer() {
-    if (target_) glDeleteFramebuffers(1, &target_);
-    if (targetTexture_) glDeleteTextures(1, &targetTexture_);
+    auto release = [](RenderTarget& t) {
+        if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+        if (t.texture) glDeleteTextures(1, &t.texture);
+    };
+    release(picture_);
+    for (auto& [name, t] : cameraTargets_)
+        release(t);
+    if (clearTexture_) glDeleteTextures(1, &clearTexture_);
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
     if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -60,27 +67,32 @@ bool GlRenderer::Init(std::string& error) {
     return true;
 }
 
-void GlRenderer::EnsureTarget(int width, int height) {
-    if (target_ && width == targetWidth_ && height == targetHeight_) return;
-    if (!target_) {
-        glGenFramebuffers(1, &target_);
-        glGenTextures(1, &targetTexture_);
+void GlRenderer::EnsureTarget(RenderTarget& target, int width, int height) {
+    if (target.framebuffer && width == target.width && height == target.height) return;
+    if (!target.framebuffer) {
+        glGenFramebuffers(1, &target.framebuffer);
+        glGenTextures(1, &target.texture);
     }
-    glBindTexture(GL_TEXTURE_2D, targetTexture_);
+    glBindTexture(GL_TEXTURE_2D, target.texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindFramebuffer(GL_FRAMEBUFFER, target_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetTexture_, 0);
-    targetWidth_ = width;
-    targetHeight_ = height;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+    // A new texture starts transparent rather than with whatever the driver left in it.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    target.width = width;
+    target.height = height;
 }
 
 void GlRenderer::Upload() {
-    // Buffers grow and are then re-specified each frame at their full size, which lets the driver hand
-    // out fresh storage instead of waiting for last frame's draws.
+    // Buffers grow and are then re-specified at their full size for every pass, which lets the driver
+    // hand out fresh storage instead of waiting for the last pass's draws.
     const auto& v = batcher_.vertices();
     const auto& ix = batcher_.indices();
     size_t vBytes = v.size() * sizeof(SpriteVertex), iBytes = ix.size() * sizeof(uint32_t);
@@ -98,26 +110,15 @@ void GlRenderer::Render(const World& world, int drawableWidth, int drawableHeigh
     PixelLayout layout = LayoutFor(drawableWidth, drawableHeight);
     stats_ = {};
 
-    batcher_.Clear();
-    batcher_.AddWorld(world);
-    batcher_.Build();
-    stats_.items = batcher_.itemCount();
-    stats_.batches = batcher_.batches().size();
-    Upload();
-
-    std::vector<Camera*> cameras = world.FindObjectsOfType<Camera>();
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-
-    EnsureTarget(layout.targetWidth, layout.targetHeight);
-    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    EnsureTarget(picture_, layout.targetWidth, layout.targetHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, picture_.framebuffer);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, layout.targetWidth, layout.targetHeight);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glBindVertexArray(vao_);
-    for (const Camera* camera : cameras)
-        DrawCamera(*camera, layout);
+    for (const CameraPass& pass : PlanCameraPasses(world, batcher_, layout.targetWidth, layout.targetHeight))
+        DrawPass(world, pass);
     glDisable(GL_SCISSOR_TEST);
 
     // The whole-number blow-up into the window, black around it.
@@ -125,11 +126,12 @@ void GlRenderer::Render(const World& world, int drawableWidth, int drawableHeigh
     glViewport(0, 0, drawableWidth, drawableHeight);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_.framebuffer);
     glBlitFramebuffer(0, 0, layout.targetWidth, layout.targetHeight, layout.offsetX, layout.offsetY,
                       layout.offsetX + layout.screenWidth(), layout.offsetY + layout.screenHeight(),
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    DrawInterface(world, layout);
 
     // Once is enough to know the driver disagrees with something; every frame would flood the log.
     if (GLenum e = glGetError(); e != GL_NO_ERROR && !reportedGlError_) {
@@ -138,52 +140,114 @@ void GlRenderer::Render(const World& world, int drawableWidth, int drawableHeigh
     }
 }
 
-void GlRenderer::DrawCamera(const Camera& camera, const PixelLayout& layout) {
-    const Rect& vr = camera.viewportRect;
-    auto edge = [](float f, int size) { return std::clamp(int(std::lround(f * float(size))), 0, size); };
-    int x0 = edge(vr.x, layout.targetWidth), x1 = edge(vr.xMax(), layout.targetWidth);
-    int y0 = edge(vr.y, layout.targetHeight), y1 = edge(vr.yMax(), layout.targetHeight);
-    int w = x1 - x0, h = y1 - y0;
-    if (w <= 0 || h <= 0 || camera.orthographicSize <= 0) return;
+void GlRenderer::DrawPass(const World& world, const CameraPass& pass) {
+    const Camera& camera = *pass.camera;
+    if (pass.toTexture) {
+        RenderTarget& target = cameraTargets_[camera.targetTexture];
+        EnsureTarget(target, pass.targetWidth, pass.targetHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, picture_.framebuffer);
+    }
     ++stats_.cameras;
-
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, y0, w, h);
-    glViewport(x0, y0, w, h);
+    glScissor(pass.x, pass.y, pass.width, pass.height);
+    glViewport(pass.x, pass.y, pass.width, pass.height);
     Color bg = camera.backgroundColor;
     if (bg.a > 0) {
-        glClearColor(bg.r, bg.g, bg.b, 1);
+        // A texture keeps the colour's own alpha, so a minimap can be see-through where nothing is drawn.
+        glClearColor(bg.r, bg.g, bg.b, pass.toTexture ? bg.a : 1.f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    float halfHeight = camera.orthographicSize;
-    float halfWidth = halfHeight * float(w) / float(h);
-    float texelsPerUnit = float(h) / (2 * halfHeight);
-    Vector3 c = camera.transform().position();
-    // Snap the view's lower-left corner to a whole texel.
-    auto snap = [texelsPerUnit](float edgeValue) {
-        return std::round(edgeValue * texelsPerUnit) / texelsPerUnit;
-    };
-    float cx = snap(c.x - halfWidth) + halfWidth;
-    float cy = snap(c.y - halfHeight) + halfHeight;
-    const float view[4] = {1 / halfWidth, 1 / halfHeight, -cx / halfWidth, -cy / halfHeight};
+    batcher_.Clear();
+    batcher_.SetFilter(pass.filter);
+    batcher_.AddWorld(world);
+    AddWorldText(batcher_, world);
+    batcher_.Build();
+    batcher_.SetFilter({});
+    stats_.items += batcher_.itemCount();
+    stats_.batches += batcher_.batches().size();
+    Upload();
 
+    const Rect& v = pass.view;
+    float hw = v.width / 2, hh = v.height / 2;
+    const float view[4] = {1 / hw, 1 / hh, -(v.x + hw) / hw, -(v.y + hh) / hh};
+    DrawBatches(view, false);
+}
+
+void GlRenderer::DrawInterface(const World& world, const PixelLayout& layout) {
+    interface_.Build(world);
+    const std::vector<UiQuad>& quads = interface_.quads();
+    stats_.interfaceQuads = quads.size();
+    if (quads.empty()) return;
+    batcher_.Clear();
+    for (size_t k = interfaceKeys_.size(); k < interface_.textureCount(); ++k)
+        interfaceKeys_.push_back(batcher_.TextureKey(interface_.TexturePath(uint32_t(k))));
+    QuadDraw q;
+    for (const UiQuad& u : quads) {
+        q.texture = interfaceKeys_[u.texture];
+        const Rect& r = u.rect;
+        q.corners[0] = {r.x, r.y};
+        q.corners[1] = {r.xMax(), r.y};
+        q.corners[2] = {r.xMax(), r.yMax()};
+        q.corners[3] = {r.x, r.yMax()};
+        q.texels = u.uv;
+        q.color = u.color;
+        batcher_.AddQuad(q);
+    }
+    batcher_.Build();
+    stats_.batches += batcher_.batches().size();
+    Upload();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(layout.offsetX, layout.offsetY, layout.screenWidth(), layout.screenHeight());
+    float w = float(layout.screenWidth()), h = float(layout.screenHeight());
+    const float view[4] = {2 / w, 2 / h, -1, -1};
+    DrawBatches(view, true);
+}
+
+void GlRenderer::DrawBatches(const float view[4], bool interface) {
     const GlProgram* current = nullptr;
     for (const DrawBatch& b : batcher_.batches()) {
+        const Material* material = interface ? nullptr : b.material;
         const GlProgram& program =
-            shaders_.For(b.material ? std::string_view(b.material->shader()) : ShaderList::kDefaultShader);
+            shaders_.For(material ? std::string_view(material->shader()) : ShaderList::kDefaultShader);
         if (&program != current) {
             glUseProgram(program.id);
             if (program.view >= 0) glUniform4fv(program.view, 1, view);
             current = &program;
         }
-        ApplyMaterial(program, b.material);
+        ApplyMaterial(program, material);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textures_.Get(b.texture, batcher_.TexturePath(b.texture)));
+        glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
         ++stats_.drawCalls;
     }
+}
+
+GLuint GlRenderer::TextureFor(uint32_t key) {
+    const std::string& path = batcher_.TexturePath(key);
+    if (!path.starts_with(Camera::kTargetTexturePrefix)) return textures_.Get(key, path);
+    std::string_view name = std::string_view(path).substr(Camera::kTargetTexturePrefix.size());
+    if (auto it = cameraTargets_.find(name); it != cameraTargets_.end()) return it->second.texture;
+    // A camera that is switched off at the start has not drawn yet; a name no camera has is a typo. Either
+    // way the picture is empty, and it is said once.
+    if (std::find(reportedTargets_.begin(), reportedTargets_.end(), path) == reportedTargets_.end()) {
+        reportedTargets_.push_back(path);
+        Log::Info("No camera has drawn into " + path + " yet; it shows nothing");
+    }
+    if (!clearTexture_) {
+        const uint8_t clear[4] = {0, 0, 0, 0};
+        glGenTextures(1, &clearTexture_);
+        glBindTexture(GL_TEXTURE_2D, clearTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    return clearTexture_;
 }
 
 void GlRenderer::ApplyMaterial(const GlProgram& program, const Material* material) {

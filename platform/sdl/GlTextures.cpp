@@ -1,6 +1,8 @@
 #include "platform/sdl/GlTextures.h"
 
+#include "platform/Log.h"
 #include "platform/sdl/TextureImage.h"
+#include "platform/ui/Font.h"
 
 namespace mh {
 
@@ -11,12 +13,15 @@ GlTextureCache::~GlTextureCache() {
 }
 
 GLuint GlTextureCache::Upload(const TextureImage& image, bool repeat) {
+    return Upload(image.width(), image.height(), image.rgba().data(), repeat);
+}
+
+GLuint GlTextureCache::Upload(int width, int height, const uint8_t* rgba, bool repeat) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     // Sheets clamp so a sprite at the sheet's edge never picks up the opposite edge; the white texel and
@@ -35,6 +40,17 @@ GLuint GlTextureCache::Get(uint32_t key, const std::string& path) {
         static const TextureImage white(1, 1, {255, 255, 255, 255});
         t = Upload(white, true);
         return t;
+    }
+    if (path.starts_with(Font::kTexturePrefix)) {
+        if (const Font* font = Font::FromTexturePath(path);
+            font && font->atlasWidth() > 0 && font->atlasHeight() > 0) {
+            t = Upload(font->atlasWidth(), font->atlasHeight(), font->atlasRgba().data(), false);
+            return t;
+        }
+        Log::Error("No font for the texture " + path +
+                   "; drawing its text with the missing-texture fallback");
+        if (!fallback_) fallback_ = Upload(TextureImage::Fallback(), true);
+        return t = fallback_;
     }
     bool failed = false;
     const TextureImage& image = TextureImage::LoadOrFallback(path, &failed);

@@ -8,8 +8,19 @@
 // less the thin border a whole-number pixel scale leaves, see PixelLayout), and the pointer is in those
 // pixels with the origin at the picture's lower-left corner. Keys map by physical position (scancodes),
 // so W A S D stay put on any keyboard layout. A press and release inside one frame still shows as a
-// press in that frame and a release in the next. Touch arrives as the primary mouse button (SDL's default
-// mirroring of touches), which is what the on-screen sticks read.
+// press in that frame and a release in the next.
+//
+// Touch: every finger is its own pointer in InputState's touch list (the interface gives each to the
+// control it landed on, so both sticks work at once). SDL's mirroring of touches as a mouse is switched
+// off, so a finger is never also the mouse.
+//
+// Text: SDL's text input runs only while the interface asks for it (a focused text field), which is also
+// what opens a phone's on-screen keyboard; typed text goes to InputState::AddTypedText.
+//
+// Gamepads: any number, plugged in and pulled out while running (SDL's game controller API); their
+// state goes through MapGamepad (GamepadMapping.h) to the sticks "move" and "look" and the named buttons.
+// Sticks and buttons are written only when their value changes, like an on-screen stick, so neither
+// device overwrites the other while it rests.
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,12 @@
 //   murkhold-window-smoke --screenshot FILE [--frames N] [--size WxH] [--scene NAME] [--assets DIR]
 //   murkhold-window-smoke [--scene NAME]        shows the scene in a window until it is closed
 //   murkhold-window-smoke --input               feeds device events through the backend and checks
-//                                               what the world's input makes of them
+//                                               what the world's input makes of them: keys, mouse,
+//                                               fingers, typed text and a (virtual) gamepad
+//   murkhold-window-smoke --check FILE [--min-colours N] [--region X Y W H N]...
+//                                               checks a picture another program wrote: not one flat
+//                                               colour, at least N colours (in a region: pixels from
+//                                               the top-left corner)
 //
 // Any scene gives a picture that must not be one flat colour. The WindowSmoke scene also has probes: the
 // centre of each named square must show a known colour, which proves the shaders, the material
@@ -28,6 +33,7 @@
 
 #include "platform/Assets.h"
 #include "platform/Camera.h"
+#include "platform/Component.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Entity.h"
 #include "platform/Input.h"
@@ -76,21 +82,62 @@ bool ReadPicture(const std::string& file, Picture& out) {
     return true;
 }
 
+// A part of a picture that must show at least minColours colours (pixels from the top-left corner).
+struct Region {
+    int x = 0, y = 0, width = 0, height = 0;
+    size_t minColours = 2;
+};
+
+size_t CountColours(const Picture& pic, const Region& r) {
+    std::set<uint32_t> colours;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, pic.height); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, pic.width); ++x) {
+            const unsigned char* c = pic.At(x, y);
+            colours.insert(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
+        }
+    return colours.size();
+}
+
+// Not blank, not one flat colour, and as varied as asked, overall and in each region.
+int CheckColours(const std::string& file, const Picture& pic, size_t minColours,
+                 const std::vector<Region>& regions) {
+    size_t colours = CountColours(pic, {0, 0, pic.width, pic.height, 0});
+    std::printf("window-smoke: %s is %dx%d with %zu colours\n", file.c_str(), pic.width, pic.height, colours);
+    if (colours < 2) {
+        std::fprintf(stderr, "window-smoke: the picture is one flat colour\n");
+        return 1;
+    }
+    if (colours < minColours) {
+        std::fprintf(stderr, "window-smoke: the picture has fewer than %zu colours\n", minColours);
+        return 1;
+    }
+    int failures = 0;
+    for (const Region& r : regions) {
+        size_t n = CountColours(pic, r);
+        bool ok = n >= r.minColours;
+        std::printf("window-smoke: region %d,%d %dx%d has %zu colours, want at least %zu  %s\n", r.x, r.y,
+                    r.width, r.height, n, r.minColours, ok ? "ok" : "WRONG");
+        failures += !ok;
+    }
+    return failures ? 1 : 0;
+}
+
+int CheckPictureFile(const std::string& file, size_t minColours, const std::vector<Region>& regions) {
+    Picture pic;
+    if (!ReadPicture(file, pic)) {
+        std::fprintf(stderr, "window-smoke: %s is not a readable PNG\n", file.c_str());
+        return 1;
+    }
+    return CheckColours(file, pic, minColours, regions);
+}
+
 int CheckPicture(World& world, const std::string& file, bool probes) {
     Picture pic;
     if (!ReadPicture(file, pic)) {
         std::fprintf(stderr, "window-smoke: %s is not a readable PNG\n", file.c_str());
         return 1;
     }
-    std::set<uint32_t> colours;
-    for (size_t i = 0; i + 2 < pic.rgb.size(); i += 3)
-        colours.insert(uint32_t(pic.rgb[i]) << 16 | uint32_t(pic.rgb[i + 1]) << 8 | pic.rgb[i + 2]);
-    std::printf("window-smoke: %s is %dx%d with %zu colours\n", file.c_str(), pic.width, pic.height,
-                colours.size());
-    if (colours.size() < 2) {
-        std::fprintf(stderr, "window-smoke: the picture is one flat colour\n");
-        return 1;
-    }
+    if (int rc = CheckColours(file, pic, 2, {}); rc != 0) return rc;
     if (!probes) return 0;
 
     Camera* camera = world.FindObjectOfType<Camera>();
@@ -172,8 +219,34 @@ void PushButton(uint8_t button, bool down, int x, int y) {
     SDL_PushEvent(&e);
 }
 
+void PushFinger(uint32_t type, SDL_FingerID finger, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.pressure = 1;
+    SDL_PushEvent(&e);
+}
+
+void PushText(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof(e.text.text), "%s", utf8);
+    SDL_PushEvent(&e);
+}
+
+// Stands in for a focused text field: asks for text input in every frame while it is enabled.
+class TextFieldStandIn : public Component {
+public:
+    void Update() override { world().input().RequestTextInput({10, 10, 200, 20}); }
+};
+
 // Events pushed into SDL's queue stand in for the devices; each step is one frame of the real loop.
 int CheckInput() {
+    // The check's window is hidden and never has the focus, where SDL would rightly ignore a pad.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     World world;
     SdlBackend backend(world);
     WindowOptions options;
@@ -210,6 +283,88 @@ int CheckInput() {
            "a click at the window's top-left is at (0, screen height)");
     expect(world.screenWidth > 0 && world.screenHeight > 0, "the screen size is set from the window");
 
+    // Fingers: each one is its own touch, in screen pixels with y up; a finger is never also the mouse.
+    PushButton(SDL_BUTTON_LEFT, false, 0, 0);
+    backend.Frame();
+    backend.Frame();
+    PushFinger(SDL_FINGERDOWN, 7, 0.25f, 0.75f);
+    PushFinger(SDL_FINGERDOWN, 9, 0.75f, 0.25f);
+    {
+        SDL_Event mirrored{};  // what SDL would send for a finger if its mirroring were on
+        mirrored.type = SDL_MOUSEBUTTONDOWN;
+        mirrored.button.which = SDL_TOUCH_MOUSEID;
+        mirrored.button.button = SDL_BUTTON_LEFT;
+        SDL_PushEvent(&mirrored);
+    }
+    backend.Frame();
+    const Touch* a = in.FindTouch(7);
+    const Touch* b = in.FindTouch(9);
+    expect(
+        in.touches().size() == 2 && a && b && a->phase == TouchPhase::Began && b->phase == TouchPhase::Began,
+        "two fingers land as two touches");
+    expect(a && std::abs(a->position.x - 0.25f * float(world.screenWidth)) < 2.f &&
+               std::abs(a->position.y - 0.25f * float(world.screenHeight)) < 2.f,
+           "a finger a quarter down from the top is three quarters down from y up");
+    expect(!in.GetMouseButton(0), "a finger does not press the mouse button");
+    PushFinger(SDL_FINGERMOTION, 7, 0.3f, 0.75f);
+    PushFinger(SDL_FINGERUP, 9, 0.75f, 0.25f);
+    backend.Frame();
+    a = in.FindTouch(7);
+    b = in.FindTouch(9);
+    expect(a && a->phase == TouchPhase::Moved && b && b->phase == TouchPhase::Ended,
+           "one finger moves while the other lifts");
+    PushFinger(SDL_FINGERUP, 7, 0.3f, 0.75f);
+    backend.Frame();
+    backend.Frame();
+    expect(in.touches().empty(), "lifted fingers are gone a frame later");
+
+    // Text input runs only while a field asks for it.
+    expect(!SDL_IsTextInputActive(), "text input is off while no field asks for it");
+    auto* field = world.CreateEntity("Field")->AddComponent<TextFieldStandIn>();
+    backend.Frame();
+    expect(SDL_IsTextInputActive(), "a field asking for text starts text input");
+    PushText("Zo\xc3\xab");
+    backend.Frame();
+    expect(in.typedText() == "Zo\xc3\xab", "typed text arrives as UTF-8");
+    field->SetEnabled(false);
+    backend.Frame();
+    expect(!SDL_IsTextInputActive(), "and stops it once the field lets go");
+
+    // A gamepad plugged in while running, pushed, pressed and pulled out.
+    SDL_VirtualJoystickDesc pad{};
+    pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+    pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    pad.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    pad.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    pad.name = "Smoke pad";
+    int device = SDL_JoystickAttachVirtualEx(&pad);
+    SDL_Joystick* stick = device >= 0 ? SDL_JoystickOpen(device) : nullptr;
+    expect(stick != nullptr, "a virtual gamepad can be attached");
+    if (stick) {
+        backend.Frame();
+        SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+        SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_RIGHTY, -32768);
+        SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+        backend.Frame();
+        Vector2 move = in.Stick("move"), look = in.Stick("look");
+        expect(move.x > 0.99f && std::abs(move.y) < 0.01f, "the left stick pushed right moves right");
+        expect(look.y > 0.99f && std::abs(look.x) < 0.01f, "the right stick pushed up looks up");
+        expect(in.GetButtonDown("roll"), "A is the roll button");
+        SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+        SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 3000);  // inside the dead zone
+        backend.Frame();
+        expect(in.Stick("move") == Vector2{} && in.GetButtonUp("roll"),
+               "released: inside the dead zone, button up");
+        SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+        backend.Frame();
+        SDL_JoystickClose(stick);
+        SDL_JoystickDetachVirtual(device);
+        backend.Frame();
+        expect(in.Stick("move") == Vector2{}, "pulling the pad out while it is pushed lets the stick go");
+    }
+
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
@@ -226,11 +381,26 @@ int main(int argc, char** argv) {
     std::string scene = "WindowSmoke";
     std::string assets = MURKHOLD_SOURCE_ASSETS;
     bool inputCheck = false;
+    std::string checkFile;
+    size_t minColours = 2;
+    std::vector<Region> regions;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
         if (a == "--input") {
             inputCheck = true;
+        } else if (a == "--check" && hasValue) {
+            checkFile = argv[++i];
+        } else if (a == "--min-colours" && hasValue) {
+            minColours = std::strtoull(argv[++i], nullptr, 10);
+        } else if (a == "--region" && i + 5 < argc) {
+            Region r;
+            r.x = std::atoi(argv[++i]);
+            r.y = std::atoi(argv[++i]);
+            r.width = std::atoi(argv[++i]);
+            r.height = std::atoi(argv[++i]);
+            r.minColours = std::strtoull(argv[++i], nullptr, 10);
+            regions.push_back(r);
         } else if (a == "--screenshot" && hasValue) {
             options.screenshotPath = argv[++i];
         } else if (a == "--frames" && hasValue) {
@@ -245,16 +415,19 @@ int main(int argc, char** argv) {
         } else if (a == "--assets" && hasValue) {
             assets = argv[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: murkhold-window-smoke [--screenshot FILE] [--frames N] [--scene NAME] "
-                         "[--assets DIR]\n"
-                         "       murkhold-window-smoke --input\n");
+            std::fprintf(
+                stderr,
+                "usage: murkhold-window-smoke [--screenshot FILE] [--frames N] [--scene NAME] "
+                "[--assets DIR]\n"
+                "       murkhold-window-smoke --input\n"
+                "       murkhold-window-smoke --check FILE [--min-colours N] [--region X Y W H N]...\n");
             return 2;
         }
     }
     RegisterPlatformTypes(ComponentRegistry::Instance());
     Assets::SetRoots({assets});
     Random::InitState(1);
+    if (!checkFile.empty()) return CheckPictureFile(checkFile, minColours, regions);
     if (inputCheck) return CheckInput();
     std::optional<BrokenShaderRoot> brokenShader;
     if (scene == "WindowSmoke") {

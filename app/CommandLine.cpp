@@ -5,6 +5,18 @@
 namespace mh {
 
 namespace {
+// "X,Y" with whole numbers, negatives allowed.
+bool ParseCell(const std::string& text, int& x, int& y) {
+    size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    auto whole = [](std::string_view part, int& out) {
+        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+        return ec == std::errc() && p == part.data() + part.size() && !part.empty();
+    };
+    std::string_view t(text);
+    return whole(t.substr(0, comma), x) && whole(t.substr(comma + 1), y);
+}
+
 bool ParseNumber(const std::string& text, uint64_t& out) {
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && p == text.data() + text.size();
@@ -17,6 +29,7 @@ const char* UsageText() {
            "  murkhold --showcase                        a generated level to look around in\n"
            "  murkhold --headless [--frames N] [--seed N] [--scene NAME] [--script FILE] [--autoplay]\n"
            "  murkhold dungeon --level N --seed S --png FILE\n"
+           "  murkhold path --template T --from X,Y --to X,Y\n"
            "  murkhold validate\n"
            "  murkhold scores [--file F]\n"
            "options everywhere: --data-dir DIR  --assets DIR  --screenshot FILE --frames N\n";
@@ -29,6 +42,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
         const std::string& c = args[i++];
         if (c == "dungeon") {
             o.command = Command::Dungeon;
+        } else if (c == "path") {
+            o.command = Command::Path;
         } else if (c == "validate") {
             o.command = Command::Validate;
         } else if (c == "scores") {
@@ -88,12 +103,26 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             if (!value(a, o.pngFile)) return std::nullopt;
         } else if (a == "--file") {
             if (!value(a, o.scoresFile)) return std::nullopt;
+        } else if (a == "--template") {
+            if (!value(a, o.templatePath)) return std::nullopt;
+        } else if (a == "--from" || a == "--to") {
+            std::string text;
+            if (!value(a, text)) return std::nullopt;
+            bool ok = a == "--from" ? ParseCell(text, o.fromX, o.fromY) : ParseCell(text, o.toX, o.toY);
+            if (!ok) {
+                error = a + " needs a cell as X,Y, not " + text;
+                return std::nullopt;
+            }
         } else if (a == "--screenshot") {
             if (!value(a, o.screenshotFile)) return std::nullopt;
         } else {
             error = "unknown option " + a;
             return std::nullopt;
         }
+    }
+    if (o.command == Command::Path && o.templatePath.empty()) {
+        error = "path needs --template T (a room template, e.g. rooms/SmallRoom_A.tmj)";
+        return std::nullopt;
     }
     if (o.command == Command::Dungeon && o.pngFile.empty()) {
         error = "dungeon needs --png FILE";

@@ -5,6 +5,7 @@
 //   murkhold --showcase                       a generated level in a window, to look around in
 //   murkhold --headless [--frames N] [--seed N] [--scene NAME] [--script FILE] [--autoplay]
 //   murkhold dungeon --level N --seed S --png FILE
+//   murkhold path --template T --from X,Y --to X,Y
 //   murkhold validate
 //   murkhold scores [--file F]
 //
@@ -17,7 +18,7 @@
 
 namespace mh {
 
-enum class Command { Play, Headless, Dungeon, Validate, Scores, Help };
+enum class Command { Play, Headless, Dungeon, Path, Validate, Scores, Help };
 
 struct Options {
     Command command = Command::Play;
@@ -33,6 +34,8 @@ struct Options {
     std::string pngFile;
     std::string scoresFile;
     std::string screenshotFile;
+    std::string templatePath;
+    int fromX = 0, fromY = 0, toX = 0, toY = 0;
 };
 
 // Parses argv; on a mistake returns nothing and puts a one-line reason in error.

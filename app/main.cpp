@@ -13,6 +13,7 @@
 #include "platform/World.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
+#include "rooms/PathTool.h"
 
 namespace mh {
 namespace {
@@ -50,7 +51,7 @@ int RunHeadless(const Options& o) {
 }
 
 // The scene a window opens on when none is named.
-constexpr const char* kStartScene = "Showcase";
+constexpr const char* kStartScene = "MainGameScene";
 
 int RunPlay(const Options& o) {
     World world;
@@ -98,8 +99,13 @@ int main(int argc, char** argv) {
             return RunPlay(*options);
         case Command::Headless:
             return RunHeadless(*options);
-        case Command::Dungeon: return RunDungeonCommand(options->level, options->seed, options->pngFile);
-        case Command::Validate: return RunValidateCommand();
+        case Command::Dungeon:
+            return RunDungeonCommand(options->level, options->seed, options->pngFile);
+        case Command::Path:
+            return RunPathCommand(options->templatePath, {options->fromX, options->fromY},
+                                  {options->toX, options->toY});
+        case Command::Validate:
+            return RunValidateCommand();
         case Command::Scores:
             std::fprintf(stderr, "murkhold: this command is not in this build yet\n");
             return 2;

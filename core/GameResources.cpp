@@ -1,5 +1,10 @@
 #include "core/GameResources.h"
 
+#include <string_view>
+
+#include "audio/SoundEffectSO.h"
+#include "dungeon/TiledTileset.h"
+#include "platform/AudioMixer.h"
 #include "platform/Entity.h"
 #include "platform/FieldVisitor.h"
 #include "platform/Material.h"
@@ -7,8 +12,30 @@
 #include "platform/Resources.h"
 #include "platform/Sprite.h"
 #include "platform/World.h"
+#include "player/CurrentPlayerSO.h"
 
 namespace mh {
+
+namespace {
+// "tilesets/dungeon.tsj#collision": the tile named "collision" of that tileset, or null with the finding
+// reported against the field.
+const Tile* ResolveTile(FieldVisitor& v, std::string_view field, const std::string& reference) {
+    size_t hash = reference.find('#');
+    if (hash == std::string::npos || hash == 0 || hash + 1 == reference.size()) {
+        v.ReportError(field, "\"" + reference + "\" must be written as <tileset path>#<tile name>");
+        return nullptr;
+    }
+    std::string path = reference.substr(0, hash), tileName = reference.substr(hash + 1);
+    const TiledTileset* tileset = Assets::Load<TiledTileset>(path);
+    if (!tileset) {
+        v.ReportError(field, "tileset " + path + " is missing or damaged");
+        return nullptr;
+    }
+    const Tile* tile = tileset->TileAt(tileset->FindTile(tileName));
+    if (!tile) v.ReportError(field, path + " has no tile named \"" + tileName + "\"");
+    return tile;
+}
+}  // namespace
 
 GameResources* GameResources::Instance() {
     GameResources* cached = instance_.Get();
@@ -20,8 +47,27 @@ GameResources* GameResources::Instance() {
 
 void GameResources::Fields(FieldVisitor& v) {
     v("playerSelectionPrefab", playerSelectionPrefab);
+    v("playerDetailsList", playerDetailsList);
+    v("currentPlayer", currentPlayer);
+    v("soundsMasterMixerGroup", soundsMasterMixerGroup);
+    v("doorOpenCloseSoundEffect", doorOpenCloseSoundEffect);
     v("dimmedMaterial", dimmedMaterial);
     v("litMaterial", litMaterial);
+    v("variableLitShader", variableLitShader);
+    if (v.Has("enemyUnwalkableCollisionTilesArray")) {
+        std::vector<std::string> references;
+        v("enemyUnwalkableCollisionTilesArray", references);
+        enemyUnwalkableCollisionTilesArray.clear();
+        for (const std::string& reference : references)
+            if (const Tile* tile = ResolveTile(v, "enemyUnwalkableCollisionTilesArray", reference))
+                enemyUnwalkableCollisionTilesArray.push_back(tile);
+    }
+    if (v.Has("preferredEnemyPathTile")) {
+        std::string reference;
+        if (!v.IsNull("preferredEnemyPathTile")) v("preferredEnemyPathTile", reference);
+        preferredEnemyPathTile =
+            reference.empty() ? nullptr : ResolveTile(v, "preferredEnemyPathTile", reference);
+    }
     v("heartPrefab", heartPrefab);
     v("ammoIconPrefab", ammoIconPrefab);
     v("scorePrefab", scorePrefab);

@@ -3,14 +3,22 @@
 // the stored object "GameResources" (assets/resources/GameResources.json). Loaded on first use and shared
 // by every scene of a World; a new World loads its own copy.
 
+#include <string>
+#include <vector>
+
 #include "platform/Component.h"
 #include "platform/Object.h"
 
 namespace mh {
 
+class AudioMixerGroup;
 class Prefab;
 class Material;
+struct CurrentPlayerSO;
+struct PlayerDetailsSO;
+struct SoundEffectSO;
 struct Sprite;
+struct Tile;
 
 class GameResources : public Component {
 public:
@@ -21,9 +29,26 @@ public:
 
     // Character selection (the carousel entry).
     const Prefab* playerSelectionPrefab = nullptr;
+    // The selectable characters, and the choice carried from the menus into the game (the one record the
+    // game writes while it runs).
+    std::vector<const PlayerDetailsSO*> playerDetailsList;
+    CurrentPlayerSO* currentPlayer = nullptr;
+    // The mixer group whose mixer exposes "soundsVolume" (the sound effects level).
+    const AudioMixerGroup* soundsMasterMixerGroup = nullptr;
+    // Played by a door each time it opens.
+    const SoundEffectSO* doorOpenCloseSoundEffect = nullptr;
     // Lighting: rooms are built dimmed and lit on their first visit; chests and the path test tool draw lit.
     const Material* dimmedMaterial = nullptr;
     const Material* litMaterial = nullptr;
+    // The shader of the materials that the lighting fades make for themselves ("Sprites/VariableLit"):
+    // each fade drives its own copy's "Alpha_Slider".
+    std::string variableLitShader;
+    // Tiles of a room's collision layer that decide where enemies walk: a cell holding one of the
+    // unwalkable tiles is never entered, a cell holding the preferred tile costs almost nothing. Written as
+    // "<tileset path>#<tile name>" ("tilesets/dungeon.tsj#preferred_path"), so they are the tileset's own
+    // tiles and compare by identity with the tiles of the layers.
+    std::vector<const Tile*> enemyUnwalkableCollisionTilesArray;
+    const Tile* preferredEnemyPathTile = nullptr;
     // Interface and item templates.
     const Prefab* heartPrefab = nullptr;
     const Prefab* ammoIconPrefab = nullptr;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "dungeon/Room.h"
 #include "platform/Grid.h"
 #include "platform/Log.h"
+#include "rooms/InstantiatedRoom.h"
 
 namespace mh {
 
@@ -94,6 +96,19 @@ std::optional<std::stack<Vector3>> AStar::BuildPath(const AStarRoomView& room, V
     Node* endPathNode = FindShortestPath(startNode, targetNode, gridNodes, openNodeList, room);
     if (endPathNode == nullptr) return std::nullopt;
     return CreatePathStack(endPathNode, room);
+}
+
+std::optional<std::stack<Vector3>> AStar::BuildPath(const Room& room, Vector3Int startGridPosition,
+                                                    Vector3Int endGridPosition) {
+    const InstantiatedRoom* instantiatedRoom = room.instantiatedRoom.Get();
+    if (!instantiatedRoom) return std::nullopt;
+    AStarRoomView view;
+    view.templateLowerBounds = room.templateLowerBounds;
+    view.templateUpperBounds = room.templateUpperBounds;
+    view.aStarMovementPenalty = instantiatedRoom->aStarMovementPenalty;
+    view.aStarItemObstacles = instantiatedRoom->aStarItemObstacles;
+    view.grid = instantiatedRoom->grid;
+    return BuildPath(view, startGridPosition, endGridPosition);
 }
 
 AStarSearchCells::AStarSearchCells(GridNodes& gridNodes, const AStarRoomView& room)

@@ -28,6 +28,7 @@
 namespace mh {
 
 class Grid;
+struct Room;
 
 // What a search reads of a room. Both grids hold width × height values indexed by grid-local position
 // [x, y], stored column by column: the value of (x, y) is at x * height + y, with width =
@@ -113,10 +114,10 @@ public:
                                                         Vector3Int startGridPosition,
                                                         Vector3Int endGridPosition);
 
-    // Rooms in play: BuildPath(Room& room, startGridPosition, endGridPosition) belongs here. It fills an
-    // AStarRoomView from room.templateLowerBounds, room.templateUpperBounds and room.instantiatedRoom's
-    // aStarMovementPenalty, aStarItemObstacles and grid, and calls the overload above; it joins once
-    // InstantiatedRoom carries those grids (the grids must use the column-by-column layout above).
+    // The same over a placed room: its template bounds and its InstantiatedRoom's grids. None for a room
+    // that has no InstantiatedRoom.
+    static std::optional<std::stack<Vector3>> BuildPath(const Room& room, Vector3Int startGridPosition,
+                                                        Vector3Int endGridPosition);
 
     // --- The steps of a search, public so that tests can look at the node grid afterwards -----------
     // Runs the search; returns targetNode once it is taken from the open list (its parentNode chain

@@ -12,6 +12,7 @@ namespace mh {
 
 void TilemapCollider2D::Fields(FieldVisitor& v) {
     v("isTrigger", isTrigger);
+    v("solidKinds", solidKinds);
 }
 
 void TilemapCollider2D::OnEnable() {
@@ -75,7 +76,11 @@ void TilemapCollider2D::Rebuild() {
     auto* map = GetComponent<Tilemap>();
     if (!map) return;
     std::vector<Vector2Int> cells;
-    map->ForEachTile([&](Vector3Int c, const Tile&, const Matrix4x4&) { cells.push_back({c.x, c.y}); });
+    map->ForEachTile([&](Vector3Int c, const Tile& tile, const Matrix4x4&) {
+        if (solidKinds.empty() ||
+            std::find(solidKinds.begin(), solidKinds.end(), tile.kind) != solidKinds.end())
+            cells.push_back({c.x, c.y});
+    });
     Grid* grid = map->layoutGrid();
     Vector3 size = grid ? grid->cellSize : Vector3{1, 1, 0};
     // Offsets are in this entity's space; the grid's origin is assumed to sit on this entity or above it

@@ -3,6 +3,7 @@
 // colliders, merged into as few rectangles as a row-then-column sweep finds, and rebuilt when the layer
 // changes. The boxes are BoxCollider2D components on this entity, so contacts name the layer's entity.
 
+#include <string>
 #include <vector>
 
 #include "platform/Component.h"
@@ -16,6 +17,9 @@ class Tilemap;
 class TilemapCollider2D : public Component {
 public:
     bool isTrigger = false;
+    // Only tiles of these kinds are solid; empty makes every tile solid. A room's collision layer also
+    // marks cells for the enemies' path costs, which the player walks over.
+    std::vector<std::string> solidKinds;
 
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;

@@ -21,6 +21,13 @@ TEST(CommandLine, ReadsEachCommandAndItsOptions) {
     EXPECT_EQ(o->command, Command::Headless);
     EXPECT_TRUE(o->autoplay);
 
+    o = ParseCommandLine({"path", "--template", "rooms/SmallRoom_A.tmj", "--from", "2,3", "--to", "-1,10"},
+                         error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->command, Command::Path);
+    EXPECT_EQ(o->templatePath, "rooms/SmallRoom_A.tmj");
+    EXPECT_EQ((std::vector<int>{o->fromX, o->fromY, o->toX, o->toY}), (std::vector<int>{2, 3, -1, 10}));
+
     o = ParseCommandLine({}, error);
     ASSERT_TRUE(o);
     EXPECT_EQ(o->command, Command::Play);

@@ -1,0 +1,12 @@
+#include "flow/FlowTypes.h"
+
+#include "flow/GameManager.h"
+#include "platform/ComponentRegistry.h"
+
+namespace mh {
+
+void RegisterFlowTypes(ComponentRegistry& registry) {
+    registry.Register<GameManager>("GameManager");
+}
+
+}  // namespace mh

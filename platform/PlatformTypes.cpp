@@ -13,6 +13,16 @@
 #include "platform/Tilemap.h"
 #include "platform/TilemapCollider2D.h"
 #include "platform/TrailRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/OnScreenStick.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollList.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/VerticalLayout.h"
 
 namespace mh {
 
@@ -35,6 +45,18 @@ void RegisterPlatformTypes(ComponentRegistry& registry) {
     registry.Register<TrailRenderer>("TrailRenderer").Operation("Clear", &TrailRenderer::Clear);
     registry.Register<CameraTargetGroup>("CameraTargetGroup");
     registry.Register<CameraFollow>("CameraFollow");
+    registry.Register<Canvas>("Canvas");
+    registry.Register<RectTransform>("RectTransform");
+    registry.Register<CanvasGroup>("CanvasGroup");
+    registry.Register<Image>("Image");
+    registry.Register<Text>("Text");
+    registry.Register<Button>("Button").Operation("Press", &Button::Press);
+    registry.Register<TextInput>("TextInput")
+        .Operation("ActivateInputField", &TextInput::ActivateInputField)
+        .Operation("DeactivateInputField", &TextInput::DeactivateInputField);
+    registry.Register<ScrollList>("ScrollList").Operation("ScrollToTop", &ScrollList::ScrollToTop);
+    registry.Register<VerticalLayout>("VerticalLayout");
+    registry.Register<OnScreenStick>("OnScreenStick");
 }
 
 }  // namespace mh

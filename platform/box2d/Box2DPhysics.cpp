@@ -804,8 +804,8 @@ RaycastHit2D Box2DPhysics::Raycast(Vector2 origin, Vector2 direction, float dist
     return hit;
 }
 
-std::vector<Collider2D*> Box2DPhysics::OverlapCircle(Vector2 centre, float radius, LayerMask mask,
-                                                     bool hitTriggers, bool firstOnly) {
+std::vector<Collider2D*> Box2DPhysics::Overlap(b2AABB box, LayerMask mask, bool hitTriggers, bool firstOnly,
+                                               const std::function<bool(b2Fixture*)>& touches) {
     Sync();
     struct Query : b2QueryCallback {
         std::vector<b2Fixture*> found;
@@ -814,62 +814,45 @@ std::vector<Collider2D*> Box2DPhysics::OverlapCircle(Vector2 centre, float radiu
             return true;
         }
     } q;
+    b2world_.QueryAABB(&q, box);
+    // In registration order, so the same run finds the same first collider.
+    std::vector<std::pair<uint64_t, Collider2D*>> hits;
+    for (b2Fixture* f : q.found) {
+        Collider2D* c = ColliderOf(f);
+        if (!IsLive(c) || !mask.Contains(c->entity().layer()) || (f->IsSensor() && !hitTriggers)) continue;
+        if (!touches(f)) continue;
+        if (std::none_of(hits.begin(), hits.end(), [c](auto& h) { return h.second == c; }))
+            hits.emplace_back(colliders_[c].order, c);
+    }
+    std::sort(hits.begin(), hits.end());
+    if (firstOnly && hits.size() > 1) hits.resize(1);
+    std::vector<Collider2D*> out;
+    for (auto& h : hits)
+        out.push_back(h.second);
+    return out;
+}
+
+std::vector<Collider2D*> Box2DPhysics::OverlapCircle(Vector2 centre, float radius, LayerMask mask,
+                                                     bool hitTriggers, bool firstOnly) {
     b2AABB box;
     box.lowerBound = B2(centre - Vector2{radius, radius});
     box.upperBound = B2(centre + Vector2{radius, radius});
-    b2world_.QueryAABB(&q, box);
     b2CircleShape circle;
     circle.m_p = B2(centre);
     circle.m_radius = radius;
     b2Transform identity;
     identity.SetIdentity();
-    std::vector<std::pair<uint64_t, Collider2D*>> hits;
-    for (b2Fixture* f : q.found) {
-        Collider2D* c = ColliderOf(f);
-        if (!IsLive(c) || !mask.Contains(c->entity().layer()) || (f->IsSensor() && !hitTriggers)) continue;
-        if (!b2TestOverlap(&circle, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform())) continue;
-        uint64_t order = colliders_[c].order;
-        if (std::none_of(hits.begin(), hits.end(), [c](auto& h) { return h.second == c; }))
-            hits.emplace_back(order, c);
-    }
-    std::sort(hits.begin(), hits.end());
-    std::vector<Collider2D*> out;
-    for (auto& h : hits) {
-        out.push_back(h.second);
-        if (firstOnly) break;
-    }
-    return out;
+    return Overlap(box, mask, hitTriggers, firstOnly, [&](b2Fixture* f) {
+        return b2TestOverlap(&circle, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform());
+    });
 }
 
 std::vector<Collider2D*> Box2DPhysics::OverlapPoint(Vector2 point, LayerMask mask, bool hitTriggers,
                                                     bool firstOnly) {
-    Sync();
-    struct Query : b2QueryCallback {
-        std::vector<b2Fixture*> found;
-        bool ReportFixture(b2Fixture* f) override {
-            found.push_back(f);
-            return true;
-        }
-    } q;
     b2AABB box;
     box.lowerBound = B2(point - Vector2{0.001f, 0.001f});
     box.upperBound = B2(point + Vector2{0.001f, 0.001f});
-    b2world_.QueryAABB(&q, box);
-    std::vector<std::pair<uint64_t, Collider2D*>> hits;
-    for (b2Fixture* f : q.found) {
-        Collider2D* c = ColliderOf(f);
-        if (!IsLive(c) || !mask.Contains(c->entity().layer()) || (f->IsSensor() && !hitTriggers)) continue;
-        if (!f->TestPoint(B2(point))) continue;
-        if (std::none_of(hits.begin(), hits.end(), [c](auto& h) { return h.second == c; }))
-            hits.emplace_back(colliders_[c].order, c);
-    }
-    std::sort(hits.begin(), hits.end());
-    std::vector<Collider2D*> out;
-    for (auto& h : hits) {
-        out.push_back(h.second);
-        if (firstOnly) break;
-    }
-    return out;
+    return Overlap(box, mask, hitTriggers, firstOnly, [&](b2Fixture* f) { return f->TestPoint(B2(point)); });
 }
 
 }  // namespace mh

@@ -8,6 +8,7 @@
 
 #include <box2d/box2d.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -87,6 +88,9 @@ private:
     void BuildFixtures(Collider2D& c, ColliderRecord& rec);
     void DestroyFixtures(ColliderRecord& rec);
     void FindTriggers(std::set<Pair>& out);
+    // The live colliders in box that pass the layer and trigger filters and touches().
+    std::vector<Collider2D*> Overlap(b2AABB box, LayerMask mask, bool hitTriggers, bool firstOnly,
+                                     const std::function<bool(b2Fixture*)>& touches);
     void Dispatch(const std::set<Pair>& triggersBefore);
     static void SendTrigger(Collider2D& self, Collider2D& other, bool enter);
     static void SendCollision(Collider2D& self, Collider2D& other, const ContactInfo& info, bool enter);

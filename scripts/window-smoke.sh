@@ -5,7 +5,9 @@
 # and checked (not one flat colour; the probe squares show the colours the shaders, materials, sorting and
 # the missing-texture fallback must give); last the game itself opens its showcase (a generated level, the
 # minimap in its corner, the title) and its screenshot is checked to be a real picture, with the minimap
-# and the title drawn. The pictures stay at BUILD_DIR/window-smoke.png and BUILD_DIR/showcase.png.
+# and the title drawn; and the InterfaceSmoke scene (a label, a button and both on-screen sticks on a
+# canvas) is drawn and each of those is checked to show more than the background. The pictures stay at
+# BUILD_DIR/window-smoke.png, BUILD_DIR/showcase.png and BUILD_DIR/interface-smoke.png.
 #
 #   scripts/window-smoke.sh [BUILD_DIR]      (default build/debug)
 set -euo pipefail
@@ -15,6 +17,7 @@ smoke="$build/murkhold-window-smoke"
 game="$build/murkhold"
 picture="$build/window-smoke.png"
 showcase="$build/showcase.png"
+interface="$build/interface-smoke.png"
 for program in "$smoke" "$game"; do
   if [ ! -x "$program" ]; then
     echo "window-smoke: $program is not built"
@@ -27,7 +30,7 @@ if ! command -v xvfb-run >/dev/null; then
 fi
 runtime="$(mktemp -d)"
 trap 'rm -rf "$runtime"' EXIT
-rm -f "$picture" "$showcase"
+rm -f "$picture" "$showcase" "$interface"
 
 # The same software rasteriser whatever GPU the machine has, so the same picture everywhere.
 export LIBGL_ALWAYS_SOFTWARE=1
@@ -52,4 +55,21 @@ fi
 "$smoke" --check "$showcase" --min-colours 24 \
   --region 1100 20 160 110 4 \
   --region 16 14 240 20 2
-echo "window-smoke: ok ($picture, $showcase)"
+
+# The interface screen, also at scale 2, with the sound on OpenAL's null device. A region that shows only
+# the background has one colour: the title needs its fill and outline, the button its sprite's shades and
+# its label, each stick its ring and knob. In pixels: the title's line across the top centre 48 down, the
+# button's 192 × 96 about the point 40 above the centre, the sticks' 192 × 192 squares 48 in from the
+# bottom corners.
+ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x720x24" "$game" --scene InterfaceSmoke \
+  --screenshot "$interface" --frames 10
+if [ ! -s "$interface" ]; then
+  echo "window-smoke: the interface screen wrote no screenshot"
+  exit 1
+fi
+"$smoke" --check "$interface" --min-colours 8 \
+  --region 340 44 600 44 3 \
+  --region 544 272 192 96 4 \
+  --region 48 480 192 192 4 \
+  --region 1040 480 192 192 4
+echo "window-smoke: ok ($picture, $showcase, $interface)"

@@ -1,10 +1,12 @@
-// murkhold-soundbake as the build runs it: files in, WAV files out, and one clear line on any problem.
+// murkhold-soundbake as the build runs it: files in, WAV effects and Ogg music out, and one clear line on
+// any problem.
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "support/TestWorld.h"
+#include "tools/soundbake/Ogg.h"
 #include "tools/soundbake/SoundBake.h"
 #include "tools/soundbake/Wav.h"
 
@@ -24,12 +26,13 @@ Outcome Bake(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
-TEST(SoundBakeCommand, BakesEffectsAndMusicIntoWavFiles) {
+TEST(SoundBakeCommand, BakesEffectsIntoWavAndMusicIntoOgg) {
     test::TempDir dir;
     std::string fx =
         dir.Write("sound/effects/blip.sfx", "[voice a]\nwave sine\nfreq 880\nenv 0 0.05 0 0.05\n");
-    dir.Write("sound/music/song.score",
-              "tempo 120\nbars 1\n[instrument t]\nwave sine\n[track a]\ninstrument t\nC4:h G4\n");
+    std::string score =
+        dir.Write("sound/music/song.score",
+                  "tempo 120\nbars 1\n[instrument t]\nwave sine\n[track a]\ninstrument t\nC4:h G4\n");
     std::string wav = (dir.path() / "out/blip.wav").string();
 
     Outcome one = Bake({fx, wav});
@@ -41,15 +44,23 @@ TEST(SoundBakeCommand, BakesEffectsAndMusicIntoWavFiles) {
 
     Outcome all = Bake({"bake-all", (dir.path() / "sound").string(), (dir.path() / "baked").string()});
     EXPECT_EQ(all.status, 0) << all.err;
-    PcmSound song = DecodeWav(ReadBinaryFile((dir.path() / "baked/music/song.wav").string()), "song.wav");
+    std::string ogg = (dir.path() / "baked/music/song.ogg").string();
+    PcmSound song = DecodeOgg(ReadBinaryFile(ogg), ogg);
     EXPECT_EQ(song.channels, 2);
     EXPECT_EQ(song.frames(), 88200u);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "baked/music/song.wav"));
     EXPECT_EQ(ReadBinaryFile((dir.path() / "baked/effects/blip.wav").string()), ReadBinaryFile(wav));
+    // A second bake of the same score, on its own, writes the same bytes.
+    std::string again = (dir.path() / "again.ogg").string();
+    EXPECT_EQ(Bake({score, again}).status, 0);
+    EXPECT_EQ(ReadBinaryFile(again), ReadBinaryFile(ogg));
 
-    Outcome measured = Bake({"measure", wav});
+    Outcome measured = Bake({"measure", wav, ogg});
     EXPECT_EQ(measured.status, 0);
     EXPECT_NE(measured.out.find(wav + ": 0.0"), std::string::npos) << measured.out;
     EXPECT_NE(measured.out.find("peak -3.0 dBFS"), std::string::npos) << measured.out;
+    EXPECT_NE(measured.out.find(ogg + ": 2.000 s stereo"), std::string::npos) << measured.out;
+    EXPECT_NE(measured.out.find("seam jump"), std::string::npos) << measured.out;
 }
 
 TEST(SoundBakeCommand, BadInputGivesOneLineAndAFailingStatus) {
@@ -69,6 +80,7 @@ TEST(SoundBakeCommand, BadInputGivesOneLineAndAFailingStatus) {
         {{(dir.path() / "missing.sfx").string(), out},
          (dir.path() / "missing.sfx").string() + ": cannot open file\n"},
         {{notes, out}, notes + ": not a sound source: .sfx is a sound effect, .score is music\n"},
+        {{bad, notes}, notes + ": bakes only to .wav or .ogg\n"},
         {{"measure", notes}, notes + ": not a WAV file\n"},
         {{"bake-all", (dir.path() / "nowhere").string(), out},
          (dir.path() / "nowhere").string() + ": not a folder\n"},

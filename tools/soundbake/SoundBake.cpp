@@ -10,6 +10,7 @@
 #include "tools/soundbake/Analysis.h"
 #include "tools/soundbake/Effect.h"
 #include "tools/soundbake/Music.h"
+#include "tools/soundbake/Ogg.h"
 #include "tools/soundbake/SoundError.h"
 
 namespace mh::soundbake {
@@ -17,9 +18,9 @@ namespace mh::soundbake {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: murkhold-soundbake SOURCE OUT.wav\n"
+    "usage: murkhold-soundbake SOURCE OUT.wav|OUT.ogg\n"
     "       murkhold-soundbake bake-all SOUND_DIR OUT_DIR\n"
-    "       murkhold-soundbake measure WAV...\n"
+    "       murkhold-soundbake measure FILE.wav|FILE.ogg...\n"
     "       murkhold-soundbake tracks SCORE\n";
 
 std::string Fixed(double v, int decimals) {
@@ -38,7 +39,17 @@ std::vector<std::filesystem::path> SourcesIn(const std::filesystem::path& dir, c
 }
 
 void Bake(const std::string& source, const std::string& target) {
-    WriteFileAtomically(target, EncodeWav(BakeSource(source)));
+    std::string extension = std::filesystem::path(target).extension().string();
+    if (extension != ".wav" && extension != ".ogg") throw SoundError(target, 0, "bakes only to .wav or .ogg");
+    PcmSound sound = BakeSource(source);
+    WriteFileAtomically(target, extension == ".ogg" ? EncodeOgg(sound) : EncodeWav(sound));
+}
+
+PcmSound ReadSound(const std::string& path) {
+    std::vector<uint8_t> bytes = ReadBinaryFile(path);
+    if (bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "OggS"))
+        return DecodeOgg(bytes, path);
+    return DecodeWav(bytes, path);
 }
 
 // Bakes several files side by side. A failure is reported for the first failing file in the list, so the
@@ -131,7 +142,7 @@ int RunSoundBake(const std::vector<std::string>& args, std::ostream& out, std::o
     try {
         if (args.size() >= 3 && args[1] == "measure") {
             for (size_t i = 2; i < args.size(); ++i)
-                out << DescribeSound(args[i], DecodeWav(ReadBinaryFile(args[i]), args[i])) << "\n";
+                out << DescribeSound(args[i], ReadSound(args[i])) << "\n";
             return 0;
         }
         if (args.size() == 3 && args[1] == "tracks") {
@@ -145,7 +156,7 @@ int RunSoundBake(const std::vector<std::string>& args, std::ostream& out, std::o
             for (const auto& source : SourcesIn(sounds / "effects", ".sfx"))
                 jobs.emplace_back(source.string(), (target / "effects" / source.stem()).string() + ".wav");
             for (const auto& source : SourcesIn(sounds / "music", ".score"))
-                jobs.emplace_back(source.string(), (target / "music" / source.stem()).string() + ".wav");
+                jobs.emplace_back(source.string(), (target / "music" / source.stem()).string() + ".ogg");
             BakeAll(jobs);
             return 0;
         }

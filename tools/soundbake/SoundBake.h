@@ -1,12 +1,14 @@
 #pragma once
 // The murkhold-soundbake command line, as functions so that tests run it the way the build does.
 //
-//   murkhold-soundbake SOURCE OUT.wav
-//       bakes one source: a .sfx sound effect (mono) or a .score piece of music (stereo loop)
+//   murkhold-soundbake SOURCE OUT.wav|OUT.ogg
+//       bakes one source: a .sfx sound effect (mono) or a .score piece of music (stereo loop), as 16-bit
+//       WAV or Ogg Vorbis by the target's extension (the game decodes WAV whole and streams long Ogg files)
 //   murkhold-soundbake bake-all SOUND_DIR OUT_DIR
-//       every SOUND_DIR/effects/*.sfx into OUT_DIR/effects/ and SOUND_DIR/music/*.score into OUT_DIR/music/
-//   murkhold-soundbake measure WAV...
-//       length, levels, brightness, noisiness, pitch and (for music) the loop seam of baked files
+//       every SOUND_DIR/effects/*.sfx into OUT_DIR/effects/NAME.wav and SOUND_DIR/music/*.score into
+//       OUT_DIR/music/NAME.ogg
+//   murkhold-soundbake measure FILE...
+//       length, levels, brightness, noisiness, pitch and (for music) the loop seam of baked WAV or Ogg files
 //   murkhold-soundbake tracks SCORE
 //       each track's level alone against the whole piece, for balancing the mix
 //

@@ -119,11 +119,11 @@ struct TileLevel {
             tiles[size_t(i)].texture = "baked/tilesets/dungeon.png";
             tiles[size_t(i)].rect = {float(i % 16) * 16, float(i / 16) * 16, 16, 16};
         }
-        struct LayerSpec {
+        struct LayerPlan {
             const char* layer;
             int order;
             int percent;  // of cells with a tile
-        } specs[] = {{"Default", 0, 100},
+        } plans[] = {{"Default", 0, 100},
                      {"Default", 1, 30},
                      {"Default", 2, 10},
                      {"Front", 0, 0},
@@ -132,15 +132,15 @@ struct TileLevel {
             Entity* room = world.CreateEntity("room");
             room->transform().SetLocalPosition({float(r % 5) * 36, float(r / 5) * 26, 0});
             room->AddComponent<Grid>();
-            for (const LayerSpec& spec : specs) {
+            for (const LayerPlan& plan : plans) {
                 auto* map = world.CreateEntity("layer", room)->AddComponent<Tilemap>();
-                map->sortingLayerName = spec.layer;
-                map->sortingOrder = spec.order;
+                map->sortingLayerName = plan.layer;
+                map->sortingOrder = plan.order;
                 map->SetSharedMaterial(r % 4 == 3 ? &dim : &lit);
                 for (int y = 0; y < 20; ++y)
                     for (int x = 0; x < 30; ++x) {
-                        bool front = spec.percent == 0 && y == 0;
-                        if (!front && Random::Range(0, 100) >= spec.percent) continue;
+                        bool front = plan.percent == 0 && y == 0;
+                        if (!front && Random::Range(0, 100) >= plan.percent) continue;
                         map->SetTile({x, y, 0}, &tiles[size_t(Random::Range(0, 96))]);
                         if (x % 7 == 0)
                             map->SetTransformMatrix({x, y, 0}, Matrix4x4::FromFlips(true, false, false));

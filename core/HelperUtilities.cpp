@@ -4,9 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "dungeon/Room.h"
+#include "flow/GameManager.h"
+#include "platform/Grid.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "rooms/InstantiatedRoom.h"
 
 namespace mh {
 
@@ -68,6 +72,23 @@ AimDirection HelperUtilities::GetAimDirection(float angleDegrees) {
 
 float HelperUtilities::LinearToDecibels(int linear) {
     return std::log10(float(linear) / 20.f) * 20.f;
+}
+
+Vector3 HelperUtilities::GetSpawnPositionNearestToPlayer(Vector3 playerPosition) {
+    Vector3 nearestSpawnPosition(10000.f, 10000.f, 0.f);
+    GameManager* gameManager = GameManager::Instance();
+    Room* currentRoom = gameManager ? gameManager->GetCurrentRoom() : nullptr;
+    InstantiatedRoom* instantiatedRoom = currentRoom ? currentRoom->instantiatedRoom.Get() : nullptr;
+    Grid* grid = instantiatedRoom ? instantiatedRoom->grid : nullptr;
+    if (!grid) return nearestSpawnPosition;
+    for (Vector2Int spawnPositionGrid : currentRoom->spawnPositionArray) {
+        Vector3 spawnPositionWorld =
+            grid->CellToWorld(Vector3Int(spawnPositionGrid.x, spawnPositionGrid.y, 0));
+        if (Vector3::Distance(spawnPositionWorld, playerPosition) <
+            Vector3::Distance(nearestSpawnPosition, playerPosition))
+            nearestSpawnPosition = spawnPositionWorld;
+    }
+    return nearestSpawnPosition;
 }
 
 bool HelperUtilities::ValidateCheckEmptyString(std::string_view thisObject, std::string_view fieldName,

@@ -62,6 +62,10 @@ public:
     // use −80 dB for it instead.
     static float LinearToDecibels(int linear);
 
+    // The current room's spawn cell (its origin corner, through the room's grid) nearest to the position;
+    // ties keep the earlier cell. (10000, 10000, 0) when there is no current room or it has no spawn cells.
+    static Vector3 GetSpawnPositionNearestToPlayer(Vector3 playerPosition);
+
     // --- Authoring checks -------------------------------------------------------------------------------
     static bool ValidateCheckEmptyString(std::string_view thisObject, std::string_view fieldName,
                                          std::string_view stringToCheck);

@@ -33,7 +33,7 @@ class Camera : public Component {
 public:
     // Half the height of the view, in world units.
     float orthographicSize = 5;
-    // The part of the screen the camera draws into, in 0 … 1 of the screen.
+    // The rectangle of the screen the camera draws into, in 0 … 1 of the screen.
     Rect viewportRect{0, 0, 1, 1};
     // Cameras draw in increasing depth order.
     float depth = 0;
@@ -56,7 +56,7 @@ public:
 
     // The camera's rectangle on the screen (or in its texture), in pixels.
     Rect pixelRect() const;
-    // The part of the world the camera shows, in world units.
+    // The rectangle of the world the camera shows, in world units.
     Rect ViewRect() const;
     // Width over height of the camera's rectangle.
     float aspect() const;

@@ -6,7 +6,8 @@ namespace mh {
 
 void Grid::Fields(FieldVisitor& v) {
     v("cellSize", cellSize);
-    if (cellSize.x <= 0 || cellSize.y <= 0) v.ReportError("cellSize", "cells must be wider and taller than 0");
+    if (cellSize.x <= 0 || cellSize.y <= 0)
+        v.ReportError("cellSize", "cells must be wider and taller than 0");
 }
 
 }  // namespace mh

@@ -92,7 +92,7 @@ struct QuadDraw {
     const Material* material = nullptr;
     SortKey key;
     Vector2 corners[4];
-    Rect texels{0, 0, 1, 1};  // the part of the sheet shown
+    Rect texels{0, 0, 1, 1};  // the rectangle of the sheet shown
     Color color = Color::White();
 };
 

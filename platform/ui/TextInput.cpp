@@ -23,7 +23,7 @@ void TextInput::Fields(FieldVisitor& v) {
     v("characterLimit", characterLimit);
     v("allowedCharacters", allowedCharacters);
     v("textComponent", textComponent);
-    v("placeholder", placeholder);
+    v("hint", hint);
     v("interactable", interactable);
     v("caretBlinkSeconds", caretBlinkSeconds);
     v("onValueChanged", onValueChanged.calls);
@@ -107,9 +107,9 @@ bool TextInput::caretVisible() const {
 
 void TextInput::ShowText() {
     if (textComponent) textComponent->text = text;
-    if (placeholder) {
+    if (hint) {
         bool show = text.empty() && !focused_;
-        if (placeholder->enabled() != show) placeholder->SetEnabled(show);
+        if (hint->enabled() != show) hint->SetEnabled(show);
     }
 }
 

@@ -29,7 +29,7 @@ public:
     int characterLimit = 0;         // 0: no limit
     std::string allowedCharacters;  // empty: every printable ASCII character
     Text* textComponent = nullptr;  // shows the text (and the caret)
-    Text* placeholder = nullptr;    // shown while the field is empty and not focused
+    Text* hint = nullptr;           // shown while the field is empty and not focused
     bool interactable = true;
     float caretBlinkSeconds = 0.5f;  // each half of a blink; 0 keeps the caret steady
     UiEvent onValueChanged;          // after every edit by the user

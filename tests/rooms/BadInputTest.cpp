@@ -18,7 +18,7 @@
 namespace mh {
 namespace {
 
-using test::MapSpec;
+using test::MapPlan;
 
 using RoomBadInput = test::RoomTest;
 
@@ -29,21 +29,21 @@ std::vector<std::string> LinesWith(const LogCapture& log, const std::string& fra
     return out;
 }
 
-MapSpec WalledRoom(int size) {
-    MapSpec spec;
-    spec.width = spec.height = size;
-    spec.gid = [size](const std::string& tag, int x, int y) -> uint32_t {
+MapPlan WalledRoom(int size) {
+    MapPlan plan;
+    plan.width = plan.height = size;
+    plan.gid = [size](const std::string& tag, int x, int y) -> uint32_t {
         bool border = x == 0 || y == 0 || x == size - 1 || y == size - 1;
         if (tag == "collisionTilemap") return border ? test::kCollisionGid : 0;
         if (tag == "groundTilemap") return border ? test::kWallGid : test::kFloorGid + uint32_t(x % 3);
         return 0;
     };
-    return spec;
+    return plan;
 }
 
 TEST_F(RoomBadInput, ARoomWithoutItsCollisionLayerIsSaidAndPlaysAsOpenFloor) {
     // A map without the layer does not load at all; the map reader names the file.
-    MapSpec missing = WalledRoom(6);
+    MapPlan missing = WalledRoom(6);
     missing.omitLayers = {"collisionTilemap"};
     EXPECT_EQ(Template("NoCollisionMap", missing), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "rooms/NoCollisionMap.tmj"));
@@ -57,7 +57,7 @@ TEST_F(RoomBadInput, ARoomWithoutItsCollisionLayerIsSaidAndPlaysAsOpenFloor) {
                        [](const nlohmann::json& c) { return c.value("tag", "") == "collisionTilemap"; }),
         children.end());
     WriteAsset("templates/rooms/NoCollision.json", room.dump());
-    MapSpec withoutLayerEntity = WalledRoom(6);
+    MapPlan withoutLayerEntity = WalledRoom(6);
     withoutLayerEntity.prefab = "templates/rooms/NoCollision.json";
     const RoomTemplateSO* first = Template("LayerlessPrefab", withoutLayerEntity);
     ASSERT_NE(first, nullptr);
@@ -80,11 +80,11 @@ TEST_F(RoomBadInput, ARoomWithoutItsCollisionLayerIsSaidAndPlaysAsOpenFloor) {
 }
 
 TEST_F(RoomBadInput, ACopyRectangleLeavingTheMapCopiesOnlyInsideIt) {
-    MapSpec spec = WalledRoom(8);
+    MapPlan plan = WalledRoom(8);
     // North: columns 6 … 8 of rows 6 and 7 repeat column 5, and column 8 is beyond the map. East: rows 0 …
     // −2 of column 6 repeat row 1, and two of them are below the map.
-    spec.doorways = {{{6, 7}, "north", {5, 7}, 3, 2, ""}, {{7, 1}, "east", {6, 1}, 1, 3, ""}};
-    const RoomTemplateSO* t = Template("Overhang", spec);
+    plan.doorways = {{{6, 7}, "north", {5, 7}, 3, 2, ""}, {{7, 1}, "east", {6, 1}, 1, 3, ""}};
+    const RoomTemplateSO* t = Template("Overhang", plan);
     ASSERT_NE(t, nullptr);
     InstantiatedRoom& r = Instantiated(PlaceRoom(*t));
 

@@ -22,7 +22,7 @@ using test::kFloorGid;
 using test::kPreferredGid;
 using test::kUnwalkableGid;
 using test::MapDoorway;
-using test::MapSpec;
+using test::MapPlan;
 
 const char* const kLayerTags[] = {"groundTilemap", "decoration1Tilemap", "decoration2Tilemap",
                                   "frontTilemap",  "collisionTilemap",   "minimapTilemap"};
@@ -64,10 +64,10 @@ using InstantiatedRoomTest = test::RoomTest;
 TEST_F(InstantiatedRoomTest, WallingUpRepeatsTheFirstColumnOrRowOnEveryLayer) {
     // Every layer holds different tiles in every cell, a third of them flipped, so a copy shows as a
     // repeated tile and orientation.
-    MapSpec spec;
-    spec.width = 24;
-    spec.height = 12;
-    spec.gid = [](const std::string& tag, int x, int y) {
+    MapPlan plan;
+    plan.width = 24;
+    plan.height = 12;
+    plan.gid = [](const std::string& tag, int x, int y) {
         uint32_t layer = uint32_t(std::find(std::begin(kLayerTags), std::end(kLayerTags), tag) - kLayerTags);
         uint32_t gid = 1 + (uint32_t(x * 7 + y * 3) + layer * 11) % 76;
         return (x + y) % 3 == 0 ? gid | 0x80000000u : gid;
@@ -96,16 +96,16 @@ TEST_F(InstantiatedRoomTest, WallingUpRepeatsTheFirstColumnOrRowOnEveryLayer) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        spec.doorways = {c.doorway};
-        const RoomTemplateSO* t = Template("Walls" + std::to_string(n++), spec);
+        plan.doorways = {c.doorway};
+        const RoomTemplateSO* t = Template("Walls" + std::to_string(n++), plan);
         ASSERT_NE(t, nullptr);
         InstantiatedRoom& room = Instantiated(PlaceRoom(*t, {0, 0}, {c.connected}));
         for (const char* tag : kLayerTags) {
             SCOPED_TRACE(tag);
             Tilemap* layer = LayerOf(room, tag);
             ASSERT_NE(layer, nullptr);
-            for (int y = 0; y < spec.height; ++y)
-                for (int x = 0; x < spec.width; ++x)
+            for (int y = 0; y < plan.height; ++y)
+                for (int x = 0; x < plan.width; ++x)
                     ASSERT_EQ(FromLayer(*layer, {x, y}), FromTemplate(*t, tag, c.source({x, y})))
                         << "cell (" << x << ", " << y << ")";
         }
@@ -113,10 +113,10 @@ TEST_F(InstantiatedRoomTest, WallingUpRepeatsTheFirstColumnOrRowOnEveryLayer) {
 }
 
 TEST_F(InstantiatedRoomTest, PenaltyGridReadsTheCollisionLayerAndPropsBlockCellsTheyTouch) {
-    MapSpec spec;
-    spec.width = 8;
-    spec.height = 10;
-    spec.gid = [](const std::string& tag, int x, int y) -> uint32_t {
+    MapPlan plan;
+    plan.width = 8;
+    plan.height = 10;
+    plan.gid = [](const std::string& tag, int x, int y) -> uint32_t {
         if (tag != "collisionTilemap" || y != 1) return 0;
         switch (x) {
             case 1:
@@ -131,7 +131,7 @@ TEST_F(InstantiatedRoomTest, PenaltyGridReadsTheCollisionLayerAndPropsBlockCells
                 return 0;
         }
     };
-    const RoomTemplateSO* t = Template("Penalties", spec);
+    const RoomTemplateSO* t = Template("Penalties", plan);
     ASSERT_NE(t, nullptr);
     Room& placed = PlaceRoom(*t);
     InstantiatedRoom& room = Instantiated(placed);
@@ -169,9 +169,9 @@ TEST_F(InstantiatedRoomTest, PenaltyGridReadsTheCollisionLayerAndPropsBlockCells
 
 TEST_F(InstantiatedRoomTest, OnlyThePlayerEnteringAnotherRoomRaisesARoomChange) {
     world.CreateEntity("GameManager")->AddComponent<GameManager>();
-    MapSpec spec;
-    spec.width = spec.height = 10;
-    const RoomTemplateSO* t = Template("Hall", spec);
+    MapPlan plan;
+    plan.width = plan.height = 10;
+    const RoomTemplateSO* t = Template("Hall", plan);
     ASSERT_NE(t, nullptr);
     Room& room = PlaceRoom(*t, {20, 0});
     RoomChanges changes;
@@ -201,15 +201,15 @@ TEST_F(InstantiatedRoomTest, OnlyThePlayerEnteringAnotherRoomRaisesARoomChange) 
     EXPECT_EQ(changes.rooms.size(), 1u);
 }
 
-MapSpec RoomWithFourDoorways(const std::string& type) {
-    MapSpec spec;
-    spec.width = spec.height = 12;
-    spec.type = type;
-    spec.doorways = {{{5, 11}, "north", {3, 11}, 0, 0, "templates/doors/DoorNS.json"},
+MapPlan RoomWithFourDoorways(const std::string& type) {
+    MapPlan plan;
+    plan.width = plan.height = 12;
+    plan.type = type;
+    plan.doorways = {{{5, 11}, "north", {3, 11}, 0, 0, "templates/doors/DoorNS.json"},
                      {{11, 5}, "east", {11, 7}, 0, 0, "templates/doors/DoorEW.json"},
                      {{5, 0}, "south", {3, 0}, 0, 0, ""},
                      {{0, 5}, "west", {0, 7}, 0, 0, "templates/doors/DoorEW.json"}};
-    return spec;
+    return plan;
 }
 
 std::vector<Entity*> ChildrenNamed(Entity& parent, std::string_view name) {
@@ -253,7 +253,7 @@ TEST_F(InstantiatedRoomTest, DoorsGoInConnectedDoorwaysOfRoomsAndBossDoorsStartL
         }
     }
     // South and west: (x + 0.5, y) and (x, y + 1.25).
-    MapSpec other = RoomWithFourDoorways("SmallRoom");
+    MapPlan other = RoomWithFourDoorways("SmallRoom");
     other.doorways[0].doorPrefab = other.doorways[2].doorPrefab = "templates/doors/DoorNS.json";
     const RoomTemplateSO* t = Template("DoorsSouthWest", other);
     InstantiatedRoom& room = Instantiated(PlaceRoom(*t, {0, 0}, {false, false, true, true}));

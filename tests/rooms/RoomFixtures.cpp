@@ -23,17 +23,17 @@ json IntProperty(const std::string& name, int value) {
 }
 }  // namespace
 
-std::string MapJson(const MapSpec& spec) {
-    const int w = spec.width, h = spec.height;
+std::string MapJson(const MapPlan& plan) {
+    const int w = plan.width, h = plan.height;
     json layers = json::array();
     int id = 1;
     for (const char* tag : {"groundTilemap", "decoration1Tilemap", "decoration2Tilemap", "frontTilemap",
                             "collisionTilemap", "minimapTilemap"}) {
-        if (std::find(spec.omitLayers.begin(), spec.omitLayers.end(), tag) != spec.omitLayers.end()) continue;
+        if (std::find(plan.omitLayers.begin(), plan.omitLayers.end(), tag) != plan.omitLayers.end()) continue;
         json data = json::array();
         for (int row = 0; row < h; ++row)
             for (int x = 0; x < w; ++x)
-                data.push_back(spec.gid ? spec.gid(tag, x, h - 1 - row) : 0u);
+                data.push_back(plan.gid ? plan.gid(tag, x, h - 1 - row) : 0u);
         layers.push_back({{"type", "tilelayer"},
                           {"id", id++},
                           {"name", tag},
@@ -48,7 +48,7 @@ std::string MapJson(const MapSpec& spec) {
     }
     json objects = json::array();
     int objectId = 1;
-    for (const MapDoorway& d : spec.doorways)
+    for (const MapDoorway& d : plan.doorways)
         objects.push_back(
             {{"id", objectId++},
              {"type", "doorway"},
@@ -61,7 +61,7 @@ std::string MapJson(const MapSpec& spec) {
                            StringProperty("doorPrefab", d.doorPrefab), IntProperty("copyX", d.copyStart.x),
                            IntProperty("copyY", d.copyStart.y), IntProperty("copyWidth", d.copyWidth),
                            IntProperty("copyHeight", d.copyHeight)})}});
-    for (Vector2Int s : spec.spawns)
+    for (Vector2Int s : plan.spawns)
         objects.push_back({{"id", objectId++},
                            {"type", "spawn"},
                            {"x", s.x * 16},
@@ -81,9 +81,9 @@ std::string MapJson(const MapSpec& spec) {
                 {"layers", layers},
                 {"properties",
                  json::array({StringProperty(
-                                  "guid", "guid-" + std::to_string(w) + "x" + std::to_string(h) + spec.type),
-                              StringProperty("roomNodeType", "data/dungeon/types/" + spec.type + ".json"),
-                              StringProperty("prefab", spec.prefab)})}};
+                                  "guid", "guid-" + std::to_string(w) + "x" + std::to_string(h) + plan.type),
+                              StringProperty("roomNodeType", "data/dungeon/types/" + plan.type + ".json"),
+                              StringProperty("prefab", plan.prefab)})}};
     return map.dump(1);
 }
 
@@ -93,9 +93,9 @@ RoomTest::~RoomTest() {
         if (InstantiatedRoom* r = room->instantiatedRoom.Get()) r->room = nullptr;
 }
 
-const RoomTemplateSO* RoomTest::Template(const std::string& name, const MapSpec& spec) {
+const RoomTemplateSO* RoomTest::Template(const std::string& name, const MapPlan& plan) {
     std::string path = "rooms/" + name + ".tmj";
-    WriteAsset(path, MapJson(spec));
+    WriteAsset(path, MapJson(plan));
     return Assets::Load<RoomTemplateSO>(path);
 }
 

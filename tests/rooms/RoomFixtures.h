@@ -38,7 +38,7 @@ struct MapDoorway {
     std::string doorPrefab;
 };
 
-struct MapSpec {
+struct MapPlan {
     int width = 8;
     int height = 8;
     std::string type = "SmallRoom";  // node type name
@@ -52,14 +52,14 @@ struct MapSpec {
 };
 
 // The .tmj text of the map.
-std::string MapJson(const MapSpec& spec);
+std::string MapJson(const MapPlan& plan);
 
 class RoomTest : public WorldTest {
 protected:
     ~RoomTest() override;
 
     // Writes rooms/<name>.tmj and loads it (null when it does not load).
-    const RoomTemplateSO* Template(const std::string& name, const MapSpec& spec);
+    const RoomTemplateSO* Template(const std::string& name, const MapPlan& plan);
     // A room record from the template with its lower-left corner at lowerBounds (dungeon cells), its
     // doorways connected as listed (in order; missing entries stay unconnected), instantiated and
     // initialised under the builder entity when one is given.

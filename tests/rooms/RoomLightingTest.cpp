@@ -20,18 +20,18 @@
 namespace mh {
 namespace {
 
-using test::MapSpec;
+using test::MapPlan;
 
 class RoomLightingTest : public test::RoomTest {
 protected:
     RoomLightingTest() {
-        MapSpec spec;
-        spec.width = spec.height = 12;
-        spec.gid = [](const std::string& tag, int, int) {
+        MapPlan plan;
+        plan.width = plan.height = 12;
+        plan.gid = [](const std::string& tag, int, int) {
             return tag == "collisionTilemap" ? 0u : test::kFloorGid;
         };
-        spec.doorways = {{{5, 11}, "north", {3, 11}, 0, 0, "templates/doors/DoorNS.json"}};
-        roomTemplate = Template("Lit", spec);
+        plan.doorways = {{{5, 11}, "north", {3, 11}, 0, 0, "templates/doors/DoorNS.json"}};
+        roomTemplate = Template("Lit", plan);
         lit = GameResources::Instance()->litMaterial;
         dimmed = GameResources::Instance()->dimmedMaterial;
     }

@@ -24,17 +24,17 @@
 namespace mh {
 namespace {
 
-using test::MapSpec;
+using test::MapPlan;
 
 class RoomPathTest : public test::RoomTest {
 protected:
     const RoomTemplateSO* OpenRoom() {
-        MapSpec spec;
-        spec.width = spec.height = 7;
-        spec.gid = [](const std::string& tag, int, int) {
+        MapPlan plan;
+        plan.width = plan.height = 7;
+        plan.gid = [](const std::string& tag, int, int) {
             return tag == "groundTilemap" ? test::kFloorGid : 0u;
         };
-        return Template("Open", spec);
+        return Template("Open", plan);
     }
     static std::vector<Vector3> Popped(std::stack<Vector3> path) {
         std::vector<Vector3> out;

@@ -7,8 +7,8 @@
 #include "app/GameTypes.h"
 #include "platform/Assets.h"
 #include "platform/DataFolder.h"
-#include "platform/SettingsStore.h"
 #include "platform/Random.h"
+#include "platform/SettingsStore.h"
 
 namespace mh::test {
 

@@ -23,8 +23,8 @@ protected:
         field->textComponent = label->entity().AddComponent<Text>();
         RectTransform* hint = Element(rt, "Hint", {}, {});
         hint->Stretch();
-        field->placeholder = hint->entity().AddComponent<Text>();
-        field->placeholder->text = "YOUR NAME";
+        field->hint = hint->entity().AddComponent<Text>();
+        field->hint->text = "YOUR NAME";
         field->onValueChanged.AddListener([this] { ++changes; });
         field->onSubmit.AddListener([this] { ++submits; });
         field->onEndEdit.AddListener([this] { ++endEdits; });
@@ -57,7 +57,7 @@ TEST_F(TextInputTest, TakesTypedTextOnlyWhileFocused) {
 
     backend.RunFrames(2);
     EXPECT_TRUE(field->isFocused());
-    EXPECT_FALSE(field->placeholder->enabled());
+    EXPECT_FALSE(field->hint->enabled());
     backend.RunFrames(1);
     EXPECT_TRUE(world.input().textInputRequested());  // the on-screen keyboard's cue
     EXPECT_EQ(world.input().textInputRect(), (Rect{200, 180, 400, 40}));
@@ -87,7 +87,7 @@ TEST_F(TextInputTest, APressElsewhereEndsTheEdit) {
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(endEdits, 1);
     EXPECT_EQ(submits, 0);
-    EXPECT_TRUE(field->placeholder->enabled());  // empty and unfocused: the hint is back
+    EXPECT_TRUE(field->hint->enabled());  // empty and unfocused: the hint is back
 }
 
 TEST_F(TextInputTest, EditsFromCodeStayQuietSoAListenerMayRewriteTheText) {

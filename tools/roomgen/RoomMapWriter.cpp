@@ -389,18 +389,18 @@ private:
                          Property("roomEnemySpawnParameters", spawn.empty() ? "" : spawn.dump()),
                          Property("roomNodeType", l_.roomNodeType)});
 
-        struct LayerSpec {
+        struct LayerPlan {
             const char* name;
             const char* tag;
             const std::vector<uint32_t>* cells;
         };
-        const LayerSpec specs[] = {
+        const LayerPlan plans[] = {
             {"Ground", "groundTilemap", &ground_},           {"Decoration 1", "decoration1Tilemap", &deco1_},
             {"Decoration 2", "decoration2Tilemap", &deco2_}, {"Front", "frontTilemap", &front_},
             {"Collision", "collisionTilemap", &collision_},  {"Minimap", "minimapTilemap", &minimap_}};
         json layers = json::array();
         int id = 1;
-        for (const LayerSpec& s : specs) {
+        for (const LayerPlan& s : plans) {
             layers.push_back({{"data", "@DATA" + std::to_string(id) + "@"},
                               {"height", h_},
                               {"id", id},
@@ -433,7 +433,7 @@ private:
         for (int i = 0; i < 6; ++i) {
             std::string marker = "\"@DATA" + std::to_string(i + 1) + "@\"";
             std::string rows = "[";
-            const std::vector<uint32_t>& cells = *specs[i].cells;
+            const std::vector<uint32_t>& cells = *plans[i].cells;
             for (int r = 0; r < h_; ++r) {
                 rows += "\n   ";
                 for (int c = 0; c < w_; ++c) {

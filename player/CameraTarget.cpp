@@ -1,0 +1,54 @@
+#include "player/CameraTarget.h"
+
+#include "flow/GameManager.h"
+#include "platform/CameraTargetGroup.h"
+#include "platform/Entity.h"
+#include "platform/FieldVisitor.h"
+#include "platform/World.h"
+#include "player/Player.h"
+
+namespace mh {
+
+void CameraTarget::Fields(FieldVisitor& v) {
+    v("cursorTarget", cursorTarget);
+}
+
+void CameraTarget::OnCreate() {
+    cinemachineTargetGroup = GetComponent<CameraTargetGroup>();
+}
+
+void CameraTarget::Start() {
+    SetCinemachineTargetGroup();
+}
+
+Player* CameraTarget::FindPlayer() {
+    if (Player* player = player_.Get()) return player;
+    GameManager* gameManager = GameManager::Instance();
+    player_ = gameManager && gameManager->GetPlayer() ? gameManager->GetPlayer()
+                                                      : world().FindObjectOfType<Player>(true);
+    return player_.Get();
+}
+
+void CameraTarget::SetCinemachineTargetGroup() {
+    Player* player = FindPlayer();
+    if (!cinemachineTargetGroup || !player) return;
+    CameraTargetGroupMember playerMember;
+    playerMember.target = &player->entity();
+    playerMember.weight = 1;
+    playerMember.radius = 2.5f;
+    CameraTargetGroupMember cursorMember;
+    cursorMember.target = cursorTarget;
+    cursorMember.weight = 1;
+    cursorMember.radius = 1;
+    cinemachineTargetGroup->targets = {playerMember, cursorMember};
+    groupSet_ = true;
+}
+
+void CameraTarget::Update() {
+    // A player made after the rig's first frame (a scene without a game manager) still gets followed.
+    if (!groupSet_) SetCinemachineTargetGroup();
+    Player* player = FindPlayer();
+    if (cursorTarget && player) cursorTarget->transform().SetPosition(player->GetPlayerPosition());
+}
+
+}  // namespace mh

@@ -1,0 +1,46 @@
+#include "player/PlayerTypes.h"
+
+#include "audio/SoundEffect.h"
+#include "audio/SoundEffectManager.h"
+#include "combat/ActiveWeapon.h"
+#include "platform/ComponentRegistry.h"
+#include "player/AimWeapon.h"
+#include "player/AnimatePlayer.h"
+#include "player/CameraTarget.h"
+#include "player/FixedLook.h"
+#include "player/Idle.h"
+#include "player/MovementByVelocity.h"
+#include "player/MovementToPosition.h"
+#include "player/Player.h"
+#include "player/PlayerActionButton.h"
+#include "player/PlayerControl.h"
+#include "player/ScreenCursor.h"
+#include "player/StickMover.h"
+
+namespace mh {
+
+void RegisterPlayerTypes(ComponentRegistry& registry) {
+    registry.Register<Player>("Player");
+    registry.Register<PlayerControl>("PlayerControl")
+        .Operation("EnablePlayer", &PlayerControl::EnablePlayer)
+        .Operation("DisablePlayer", &PlayerControl::DisablePlayer)
+        .Operation("SwitchWeaponInput", &PlayerControl::SwitchWeaponInput);
+    registry.Register<MovementByVelocity>("MovementByVelocity");
+    registry.Register<MovementToPosition>("MovementToPosition");
+    registry.Register<Idle>("Idle");
+    registry.Register<AnimatePlayer>("AnimatePlayer");
+    registry.Register<AimWeapon>("AimWeapon");
+    registry.Register<CameraTarget>("CameraTarget");
+    registry.Register<ScreenCursor>("ScreenCursor");
+    registry.Register<FixedLook>("FixedLook");
+    registry.Register<StickMover>("StickMover");
+    registry.Register<PlayerActionButton>("PlayerActionButton")
+        .Operation("Press", &PlayerActionButton::Press);
+    registry.Register<ActiveWeapon>("ActiveWeapon");
+    registry.Register<SoundEffect>("SoundEffect");
+    registry.Register<SoundEffectManager>("SoundEffectManager")
+        .Operation("IncreaseSoundsVolume", &SoundEffectManager::IncreaseSoundsVolume)
+        .Operation("DecreaseSoundsVolume", &SoundEffectManager::DecreaseSoundsVolume);
+}
+
+}  // namespace mh

@@ -1,0 +1,320 @@
+#include "player/PlayerControl.h"
+
+#include <gtest/gtest.h>
+
+#include "PlayerFixtures.h"
+#include "combat/ActiveWeapon.h"
+#include "combat/Weapon.h"
+#include "platform/Camera.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/Entity.h"
+#include "platform/Physics2D.h"
+#include "player/IUseable.h"
+#include "player/Player.h"
+
+namespace mh {
+namespace {
+
+using test::PlayerTest;
+
+TEST_F(PlayerTest, MovementStickBecomesVelocityOrIdleWithTheDiagonalFactorOnlyOffBothAxes) {
+    struct Case {
+        Vector2 stick;
+        Vector2 direction;  // the velocity request's; (0, 0) means an idle request
+    } cases[] = {
+        {{1, 0}, {1, 0}}, {{0, -0.5f}, {0, -0.5f}}, {{0.6f, 0.8f}, {0.42f, 0.56f}}, {{0, 0}, {0, 0}}};
+    ASSERT_NE(MakePlayer(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stick " << c.stick.x << ", " << c.stick.y);
+        probe->Clear();
+        Frames(2, [&](InputState& s) { s.SetStick("move", c.stick); });
+        if (c.direction == Vector2{0, 0}) {
+            EXPECT_EQ(probe->idles, 2);  // every frame
+            EXPECT_TRUE(probe->velocities.empty());
+        } else {
+            ASSERT_EQ(probe->velocities.size(), 2u);
+            EXPECT_EQ(probe->idles, 0);
+            EXPECT_FLOAT_EQ(probe->velocities.back().moveDirection.x, c.direction.x);
+            EXPECT_FLOAT_EQ(probe->velocities.back().moveDirection.y, c.direction.y);
+            EXPECT_FLOAT_EQ(probe->velocities.back().moveSpeed, 8);
+        }
+    }
+}
+
+TEST_F(PlayerTest, KeysDriveTheMovementStickWhileItIsCentred) {
+    ASSERT_NE(MakePlayer(), nullptr);
+    Frame([](InputState& s) {
+        s.SetKey(Key::W, true);
+        s.SetKey(Key::D, true);
+    });
+    ASSERT_EQ(probe->velocities.size(), 1u);
+    EXPECT_FLOAT_EQ(probe->velocities[0].moveDirection.x, 0.7f);
+    EXPECT_FLOAT_EQ(probe->velocities[0].moveDirection.y, 0.7f);
+    // The stick wins over the keys.
+    Frame([](InputState& s) { s.SetStick("move", {-1, 0}); });
+    EXPECT_FLOAT_EQ(probe->velocities.back().moveDirection.x, -1);
+    EXPECT_FLOAT_EQ(probe->velocities.back().moveDirection.y, 0);
+}
+
+TEST_F(PlayerTest, LookStickAimsPastTheInclusiveThresholdAndFiresWheneverItIsOffCentre) {
+    ASSERT_NE(MakePlayer(), nullptr);
+    // Inside the threshold square: fires along the aim held so far (none yet: angle 0, Right).
+    Frame([](InputState& s) { s.SetStick("look", {0.3f, 0.3f}); });
+    ASSERT_EQ(probe->fires.size(), 1u);
+    EXPECT_FALSE(probe->fires[0].firePreviousFrame);
+    EXPECT_EQ(probe->fires[0].aimDirection, AimDirection::Right);
+    EXPECT_FLOAT_EQ(probe->aims.back().aimAngle, 0);
+
+    Frame([](InputState& s) { s.SetStick("look", {0.4f, 0}); });
+    EXPECT_EQ(control->pf, Vector3(0.4f, 0, 0));
+    EXPECT_TRUE(probe->fires.back().firePreviousFrame);
+
+    Frame([](InputState& s) { s.SetStick("look", {0, 1}); });
+    EXPECT_EQ(probe->aims.back().aimDirection, AimDirection::Up);
+    EXPECT_FLOAT_EQ(probe->aims.back().aimAngle, 90);
+
+    // Released: the aim holds, nothing fires, and the next press starts a fresh trigger pull.
+    probe->Clear();
+    Frames(2, [](InputState& s) { s.SetStick("look", {0, 0}); });
+    EXPECT_TRUE(probe->fires.empty());
+    ASSERT_EQ(probe->aims.size(), 2u);
+    EXPECT_FLOAT_EQ(probe->aims.back().aimAngle, 90);
+    EXPECT_EQ(probe->aims.back().aimDirection, AimDirection::Up);
+    Frame([](InputState& s) { s.SetStick("look", {0.1f, 0}); });
+    ASSERT_EQ(probe->fires.size(), 1u);
+    EXPECT_FALSE(probe->fires[0].firePreviousFrame);
+    EXPECT_FLOAT_EQ(probe->fires[0].aimAngle, 90);
+}
+
+TEST_F(PlayerTest, HoldingThePrimaryButtonAwayFromTheInterfaceAimsAtThePointer) {
+    ASSERT_NE(MakePlayer(), nullptr);
+    Entity* camera = world.CreateEntity("Camera");
+    camera->SetTag("MainCamera");
+    camera->transform().SetPosition({0, 0, -10});
+    camera->AddComponent<Camera>();
+    // The screen's centre is the player; the pointer straight above it.
+    Vector2 above{world.screenWidth / 2.f, world.screenHeight * 0.9f};
+    Frame([&](InputState& s) {
+        s.SetPointerPosition(above);
+        s.SetMouseButton(0, true);
+    });
+    ASSERT_FALSE(probe->fires.empty());
+    EXPECT_NEAR(probe->aims.back().aimAngle, 90, 1e-3);
+    EXPECT_EQ(probe->aims.back().aimDirection, AimDirection::Up);
+    probe->Clear();
+    Frame([](InputState& s) { s.SetMouseButton(0, false); });
+    EXPECT_TRUE(probe->fires.empty());
+}
+
+TEST_F(PlayerTest, RollReachesItsTargetOneStepPerPhysicsStepThenCoolsDownAndMayRollAgain) {
+    ASSERT_NE(MakePlayer(), nullptr);
+    Frame([](InputState& s) {
+        s.SetStick("move", {1, 0});
+        s.SetMouseButton(1, true);
+    });
+    ASSERT_TRUE(control->isPlayerRolling);
+    ASSERT_EQ(probe->moves.size(), 1u);
+    EXPECT_TRUE(probe->moves[0].isRolling);
+    EXPECT_EQ(probe->moves[0].movePosition, Vector3(4, 0, 0));
+    EXPECT_FLOAT_EQ(probe->moves[0].moveSpeed, 10);
+    // Each step moves speed × step = 0.2 towards the target; input is skipped meanwhile.
+    probe->Clear();
+    Frames(5, [](InputState& s) { s.SetMouseButton(1, false); });
+    EXPECT_EQ(probe->moves.size(), 5u);
+    EXPECT_TRUE(probe->velocities.empty());
+    EXPECT_NEAR(player->GetPlayerPosition().x, 1.0f, 1e-4);
+
+    int frames = 0;
+    while (control->isPlayerRolling && frames++ < 30)
+        Frame([](InputState& s) { s.SetStick("move", {0, 0}); });
+    EXPECT_EQ(frames, 14);  // 19 steps of 0.2 and the last 0.2 within reach
+    EXPECT_EQ(player->GetPlayerPosition(), Vector3(4, 0, 0));  // placed exactly on the target
+    // Set when the last step lands, and already counted down by that frame.
+    EXPECT_NEAR(control->playerRollCooldownTimer, 0.5f - kFrame, 1e-6);
+
+    // Within the cooldown a roll press does nothing; once it has run down, the next roll starts.
+    Frame([](InputState& s) {
+        s.SetStick("move", {1, 0});
+        s.SetMouseButton(1, true);
+    });
+    EXPECT_FALSE(control->isPlayerRolling);
+    Frames(30, [](InputState& s) {
+        s.SetStick("move", {0, 0});
+        s.SetMouseButton(1, false);
+    });
+    EXPECT_LE(control->playerRollCooldownTimer, 0);
+    Frame([](InputState& s) {
+        s.SetStick("move", {0, 1});
+        s.SetMouseButton(1, true);
+    });
+    EXPECT_TRUE(control->isPlayerRolling);
+}
+
+TEST_F(PlayerTest, AWallStopsTheRollWhereTheBodyStoppedWithoutCooldown) {
+    ASSERT_NE(MakePlayer(), nullptr);
+    Wall({2.5f, 0}, {1, 4});  // its face at x = 2, the body's radius 0.4
+    Frame();
+    Frame([](InputState& s) {
+        s.SetStick("move", {1, 0});
+        s.SetMouseButton(1, true);
+    });
+    ASSERT_TRUE(control->isPlayerRolling);
+    Frames(20, [](InputState& s) { s.SetMouseButton(1, false); });
+    EXPECT_FALSE(control->isPlayerRolling);
+    EXPECT_LT(player->GetPlayerPosition().x, 1.7f);
+    EXPECT_GT(player->GetPlayerPosition().x, 1.3f);
+    EXPECT_LE(control->playerRollCooldownTimer, 0);
+
+    // Leaning on the wall, a roll away from it runs its whole length.
+    Frame([](InputState& s) {
+        s.SetStick("move", {-1, 0});
+        s.SetMouseButton(1, true);
+    });
+    ASSERT_TRUE(control->isPlayerRolling);
+    Frames(30, [](InputState& s) {
+        s.SetStick("move", {0, 0});
+        s.SetMouseButton(1, false);
+    });
+    EXPECT_FALSE(control->isPlayerRolling);
+    EXPECT_NEAR(player->GetPlayerPosition().x, 1.6f - 4, 0.1f);
+    EXPECT_GT(control->playerRollCooldownTimer, 0);
+}
+
+TEST_F(PlayerTest, DisabledControlStopsThePlayerAndRaisesNothingUntilEnabled) {
+    ASSERT_NE(MakePlayer(), nullptr);
+    Frame([](InputState& s) { s.SetStick("move", {1, 0}); });
+    probe->Clear();
+    control->DisablePlayer();
+    EXPECT_EQ(probe->idles, 1);
+    Frames(3, [](InputState& s) { s.SetStick("look", {1, 0}); });
+    EXPECT_EQ(probe->idles, 1);
+    EXPECT_TRUE(probe->velocities.empty());
+    EXPECT_TRUE(probe->aims.empty());
+    EXPECT_TRUE(probe->fires.empty());
+    control->EnablePlayer();
+    Frame();
+    EXPECT_EQ(probe->aims.size(), 1u);
+}
+
+TEST_F(PlayerTest, WeaponSelectionWrapsAroundAndIgnoresNumbersOutsideTheList) {
+    ASSERT_NE(MakePlayer(), nullptr);
+    Frame();  // the starting weapon A is weapon 1
+    ASSERT_EQ(control->currentWeaponIndex, 1);
+    auto active = [&] { return player->activeWeapon->GetCurrentWeapon(); };
+
+    control->PreviousWeapon();
+    EXPECT_EQ(control->currentWeaponIndex, 3);
+    EXPECT_EQ(active(), player->weaponList[2]);
+    control->NextWeapon();
+    EXPECT_EQ(control->currentWeaponIndex, 1);
+    EXPECT_EQ(active(), player->weaponList[0]);
+
+    // Wheel down is the previous weapon, a digit selects by number, a number past the list does nothing.
+    Frame([](InputState& s) { s.AddWheel({0, -1}); });
+    EXPECT_EQ(control->currentWeaponIndex, 3);
+    Frame([](InputState& s) { s.SetKey(Key::Digit2, true); });
+    EXPECT_EQ(control->currentWeaponIndex, 2);
+    probe->Clear();
+    Frame([](InputState& s) {
+        s.SetKey(Key::Digit2, false);
+        s.SetKey(Key::Digit5, true);
+    });
+    EXPECT_EQ(control->currentWeaponIndex, 2);
+    EXPECT_TRUE(probe->activeWeapons.empty());
+    control->SetWeaponByIndex(0);
+    EXPECT_EQ(control->currentWeaponIndex, 2);
+}
+
+TEST_F(PlayerTest, CurrentWeaponToTheFrontRenumbersTheList) {
+    ASSERT_NE(MakePlayer(), nullptr);
+    Frame();
+    std::vector<Weapon*> before = player->weaponList;  // A, B, C
+    control->SetWeaponByIndex(3);
+    control->SetCurrentWeaponToFirstInTheList();
+    ASSERT_EQ(player->weaponList.size(), 3u);
+    EXPECT_EQ(player->weaponList, (std::vector<Weapon*>{before[2], before[0], before[1]}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(player->weaponList[size_t(i)]->weaponListPosition, i + 1);
+    EXPECT_EQ(control->currentWeaponIndex, 1);
+    EXPECT_EQ(player->activeWeapon->GetCurrentWeapon(), before[2]);
+}
+
+TEST_F(PlayerTest, OnScreenAndGamepadButtonsPressTheSameActionsAsTheKeys) {
+    ASSERT_NE(MakePlayer(), nullptr);
+    Frame();
+    control->PressAction(PlayerControlAction::NextWeapon);
+    EXPECT_EQ(control->currentWeaponIndex, 1);  // acted on in the next frame
+    Frame();
+    EXPECT_EQ(control->currentWeaponIndex, 2);
+    Frame();
+    EXPECT_EQ(control->currentWeaponIndex, 2);  // once per press
+    Frame([](InputState& s) { s.SetButton("previousWeapon", true); });
+    Frame();  // still held
+    EXPECT_EQ(control->currentWeaponIndex, 1);
+    // The pad's fire button fires along the aim held, with the look stick at rest.
+    probe->Clear();
+    Frame([](InputState& s) { s.SetButton("fire", true); });
+    ASSERT_EQ(probe->fires.size(), 1u);
+    Frame([](InputState& s) { s.SetButton("fire", false); });
+    EXPECT_EQ(probe->fires.size(), 1u);
+
+    control->PressAction(PlayerControlAction::Roll);
+    Frame([](InputState& s) { s.SetStick("move", {0, 1}); });
+    EXPECT_TRUE(control->isPlayerRolling);
+}
+
+TEST_F(PlayerTest, ReloadKeyAsksOnlyForAPartlyEmptyClipThatTheReserveCanRefill) {
+    ASSERT_NE(MakePlayer(), nullptr);
+    Frame();
+    Weapon* weapon = player->activeWeapon->GetCurrentWeapon();
+    ASSERT_NE(weapon, nullptr);
+    struct Case {
+        int clip, total;
+        bool reloading;
+        bool asked;
+    } cases[] = {
+        {6, 30, false, false},  // full clip
+        {3, 30, false, true},   //
+        {3, 30, true, false},   // already reloading
+        {3, 5, false, false},   // less left than a clip
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clip << "/" << c.total << (c.reloading ? " reloading" : ""));
+        weapon->weaponClipRemainingAmmo = c.clip;
+        weapon->weaponRemainingAmmo = c.total;
+        weapon->isWeaponReloading = c.reloading;
+        probe->Clear();
+        Frame([](InputState& s) { s.SetKey(Key::R, true); });
+        Frame([](InputState& s) { s.SetKey(Key::R, false); });
+        ASSERT_EQ(probe->reloads.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(probe->reloads[0].weapon, weapon);
+            EXPECT_EQ(probe->reloads[0].topUpAmmoPercent, 0);
+        }
+    }
+}
+
+class UseCounter : public Component, public IUseable {
+public:
+    int uses = 0;
+    void UseItem() override { ++uses; }
+};
+
+TEST_F(PlayerTest, UseKeyUsesEveryUseableWithinTwoUnits) {
+    ComponentRegistry::Instance().Register<UseCounter>("UseCounter");
+    ASSERT_NE(MakePlayer(), nullptr);
+    auto useable = [&](Vector2 at) {
+        Entity* e = Wall(at, {0.5f, 0.5f});
+        return e->AddComponent<UseCounter>();
+    };
+    UseCounter* near = useable({1.5f, 0});
+    UseCounter* far = useable({0, 3});
+    Frame();
+    Frame([](InputState& s) { s.SetKey(Key::E, true); });
+    Frame();  // held, not pressed again
+    EXPECT_EQ(near->uses, 1);
+    EXPECT_EQ(far->uses, 0);
+}
+
+}  // namespace
+}  // namespace mh

@@ -18,6 +18,9 @@
 namespace mh {
 namespace {
 
+// The scene the game opens on when none is named.
+constexpr const char* kStartScene = "MainGameScene";
+
 int RunHeadless(const Options& o) {
     World world;
     HeadlessBackend backend(world);
@@ -37,21 +40,19 @@ int RunHeadless(const Options& o) {
         }
         backend.SetScript(std::move(*script));
     }
-    if (!o.scene.empty()) {
-        world.LoadScene(o.scene);
-        if (!world.GetScene(o.scene)) return 1;
-    } else {
-        std::printf("murkhold: no game scene yet; running the headless loop on an empty scene\n");
-    }
+    std::string scene = o.scene.empty() ? kStartScene : o.scene;
+    world.LoadScene(scene);
+    if (!world.GetScene(scene)) return 1;
+    if (o.autoplay)
+        std::printf(
+            "murkhold: the bot that plays by itself comes with the game flow; running %s on its own\n",
+            scene.c_str());
     uint64_t frames = o.frames ? o.frames : 600;
     backend.RunFrames(frames);
-    std::printf("murkhold: ran %llu frames (%.1f s of game time) with seed %llu\n",
+    std::printf("murkhold: ran %s for %llu frames (%.1f s of game time) with seed %llu\n", scene.c_str(),
                 (unsigned long long)world.time().frameCount, world.time().time, (unsigned long long)o.seed);
     return 0;
 }
-
-// The scene a window opens on when none is named.
-constexpr const char* kStartScene = "MainGameScene";
 
 int RunPlay(const Options& o) {
     World world;
@@ -67,9 +68,10 @@ int RunPlay(const Options& o) {
     int result = RunWindowed(world, window);
     if (result == kWindowNoDisplay) {
         std::fprintf(stderr,
-                     "murkhold: to run without a window, try the headless demo:\n"
-                     "  murkhold --headless --autoplay --seed 1\n"
-                     "or write a picture of a frame: murkhold --screenshot out.png --frames 60\n");
+                     "murkhold: without a display, run the game headless:\n"
+                     "  murkhold --headless --seed 1 --frames 600\n"
+                     "or, under xvfb-run, write a picture of a frame:\n"
+                     "  xvfb-run -a murkhold --showcase --screenshot out.png --frames 60\n");
     }
     return result;
 }

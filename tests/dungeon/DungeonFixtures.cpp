@@ -1,98 +1,45 @@
 #include "dungeon/DungeonFixtures.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+
+#include "support/TiledMapWriter.h"
 
 namespace mh::test {
 
 using nlohmann::json;
 
 namespace {
-json StringProperty(const std::string& name, const std::string& value) {
-    return {{"name", name}, {"type", "string"}, {"value", value}};
-}
-json IntProperty(const std::string& name, int value) {
-    return {{"name", name}, {"type", "int"}, {"value", value}};
-}
-constexpr int kCollisionGid = 77;  // local id 76 ("collision") + firstgid 1
+constexpr uint32_t kCollisionGid = 77;  // local id 76 ("collision") + firstgid 1
 }  // namespace
 
 std::string RoomMap(const FixtureRoom& room) {
-    const int w = room.width, h = room.height;
+    TiledMap map;
+    map.width = room.width;
+    map.height = room.height;
     auto isDoorway = [&](int x, int y) {
         for (const auto& d : room.doorways)
             if (d.cell == Vector2Int{x, y}) return true;
         return false;
     };
-    json layers = json::array();
-    const char* tags[] = {"groundTilemap", "decoration1Tilemap", "decoration2Tilemap",
-                          "frontTilemap",  "collisionTilemap",   "minimapTilemap"};
-    int id = 1;
-    for (const char* tag : tags) {
-        json data = json::array();
-        for (int row = 0; row < h; ++row)
-            for (int x = 0; x < w; ++x) {
-                int y = h - 1 - row;
-                bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-                bool collision = std::string(tag) == "collisionTilemap" && border && !isDoorway(x, y);
-                bool ground = std::string(tag) == "groundTilemap";
-                data.push_back(collision ? kCollisionGid : ground ? 1 : 0);
-            }
-        layers.push_back({{"type", "tilelayer"},
-                          {"id", id++},
-                          {"name", tag},
-                          {"width", w},
-                          {"height", h},
-                          {"x", 0},
-                          {"y", 0},
-                          {"opacity", 1},
-                          {"visible", true},
-                          {"data", data},
-                          {"properties", json::array({StringProperty("tag", tag)})}});
-    }
-    json objects = json::array();
-    int objectId = 1;
+    map.gid = [&room, isDoorway](const std::string& tag, int x, int y) -> uint32_t {
+        bool border = x == 0 || y == 0 || x == room.width - 1 || y == room.height - 1;
+        if (tag == "collisionTilemap") return border && !isDoorway(x, y) ? kCollisionGid : 0u;
+        return tag == "groundTilemap" ? 1u : 0u;
+    };
     for (const auto& d : room.doorways) {
         // A one-cell copy block on the doorway itself: always inside the map.
         bool horizontal = d.orientation == "north" || d.orientation == "south";
-        int copyX = horizontal ? std::min(d.cell.x, w - 2) : d.cell.x;
-        int copyY = horizontal ? d.cell.y : std::max(d.cell.y, 1);
-        objects.push_back(
-            {{"id", objectId++},
-             {"type", "doorway"},
-             {"name", d.orientation},
-             {"x", d.cell.x * 16},
-             {"y", (h - 1 - d.cell.y) * 16},
-             {"width", 16},
-             {"height", 16},
-             {"properties",
-              json::array({StringProperty("orientation", d.orientation), StringProperty("doorPrefab", ""),
-                           IntProperty("copyX", copyX), IntProperty("copyY", copyY),
-                           IntProperty("copyWidth", 1), IntProperty("copyHeight", 1)})}});
+        Vector2Int copy{horizontal ? std::min(d.cell.x, room.width - 2) : d.cell.x,
+                        horizontal ? d.cell.y : std::max(d.cell.y, 1)};
+        map.doorways.push_back({d.cell, d.orientation, copy, 1, 1, ""});
     }
-    for (Vector2Int s : room.spawns)
-        objects.push_back({{"id", objectId++},
-                           {"type", "spawn"},
-                           {"x", s.x * 16},
-                           {"y", (h - 1 - s.y) * 16},
-                           {"width", 16},
-                           {"height", 16}});
-    layers.push_back({{"type", "objectgroup"}, {"id", id++}, {"name", "objects"}, {"objects", objects}});
-    json map = {
-        {"type", "map"},
-        {"orientation", "orthogonal"},
-        {"renderorder", "right-down"},
-        {"infinite", false},
-        {"tilewidth", 16},
-        {"tileheight", 16},
-        {"width", w},
-        {"height", h},
-        {"tilesets", json::array({{{"firstgid", 1}, {"source", "../tilesets/dungeon.tsj"}}})},
-        {"layers", layers},
-        {"properties",
-         json::array({StringProperty("guid", room.guid), StringProperty("roomNodeType", TypePath(room.type)),
-                      StringProperty("prefab", "templates/rooms/Room.json"),
-                      StringProperty("roomEnemySpawnParameters", room.spawnParameters)})}};
-    return map.dump(1);
+    map.spawns = room.spawns;
+    map.properties = {{"guid", room.guid},
+                      {"roomNodeType", TypePath(room.type)},
+                      {"prefab", "templates/rooms/Room.json"},
+                      {"roomEnemySpawnParameters", room.spawnParameters}};
+    return TiledMapJson(map);
 }
 
 std::string GraphJson(const std::vector<FixtureNode>& nodes) {

@@ -1,7 +1,6 @@
 #include "rooms/RoomFixtures.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "dungeon/RoomTemplateSO.h"
 #include "platform/Assets.h"
@@ -9,82 +8,24 @@
 #include "platform/Physics2D.h"
 #include "platform/Prefab.h"
 #include "rooms/InstantiatedRoom.h"
+#include "support/TiledMapWriter.h"
 
 namespace mh::test {
 
-using nlohmann::json;
-
-namespace {
-json StringProperty(const std::string& name, const std::string& value) {
-    return {{"name", name}, {"type", "string"}, {"value", value}};
-}
-json IntProperty(const std::string& name, int value) {
-    return {{"name", name}, {"type", "int"}, {"value", value}};
-}
-}  // namespace
-
 std::string MapJson(const MapPlan& plan) {
-    const int w = plan.width, h = plan.height;
-    json layers = json::array();
-    int id = 1;
-    for (const char* tag : {"groundTilemap", "decoration1Tilemap", "decoration2Tilemap", "frontTilemap",
-                            "collisionTilemap", "minimapTilemap"}) {
-        if (std::find(plan.omitLayers.begin(), plan.omitLayers.end(), tag) != plan.omitLayers.end()) continue;
-        json data = json::array();
-        for (int row = 0; row < h; ++row)
-            for (int x = 0; x < w; ++x)
-                data.push_back(plan.gid ? plan.gid(tag, x, h - 1 - row) : 0u);
-        layers.push_back({{"type", "tilelayer"},
-                          {"id", id++},
-                          {"name", tag},
-                          {"width", w},
-                          {"height", h},
-                          {"x", 0},
-                          {"y", 0},
-                          {"opacity", 1},
-                          {"visible", true},
-                          {"data", data},
-                          {"properties", json::array({StringProperty("tag", tag)})}});
-    }
-    json objects = json::array();
-    int objectId = 1;
+    TiledMap map;
+    map.width = plan.width;
+    map.height = plan.height;
+    map.gid = plan.gid;
+    map.omitLayers = plan.omitLayers;
     for (const MapDoorway& d : plan.doorways)
-        objects.push_back(
-            {{"id", objectId++},
-             {"type", "doorway"},
-             {"x", d.cell.x * 16},
-             {"y", (h - 1 - d.cell.y) * 16},
-             {"width", 16},
-             {"height", 16},
-             {"properties",
-              json::array({StringProperty("orientation", d.orientation),
-                           StringProperty("doorPrefab", d.doorPrefab), IntProperty("copyX", d.copyStart.x),
-                           IntProperty("copyY", d.copyStart.y), IntProperty("copyWidth", d.copyWidth),
-                           IntProperty("copyHeight", d.copyHeight)})}});
-    for (Vector2Int s : plan.spawns)
-        objects.push_back({{"id", objectId++},
-                           {"type", "spawn"},
-                           {"x", s.x * 16},
-                           {"y", (h - 1 - s.y) * 16},
-                           {"width", 16},
-                           {"height", 16}});
-    layers.push_back({{"type", "objectgroup"}, {"id", id++}, {"name", "objects"}, {"objects", objects}});
-    json map = {{"type", "map"},
-                {"orientation", "orthogonal"},
-                {"renderorder", "right-down"},
-                {"infinite", false},
-                {"tilewidth", 16},
-                {"tileheight", 16},
-                {"width", w},
-                {"height", h},
-                {"tilesets", json::array({{{"firstgid", 1}, {"source", "../tilesets/dungeon.tsj"}}})},
-                {"layers", layers},
-                {"properties",
-                 json::array({StringProperty(
-                                  "guid", "guid-" + std::to_string(w) + "x" + std::to_string(h) + plan.type),
-                              StringProperty("roomNodeType", "data/dungeon/types/" + plan.type + ".json"),
-                              StringProperty("prefab", plan.prefab)})}};
-    return map.dump(1);
+        map.doorways.push_back({d.cell, d.orientation, d.copyStart, d.copyWidth, d.copyHeight, d.doorPrefab});
+    map.spawns = plan.spawns;
+    map.properties = {
+        {"guid", "guid-" + std::to_string(plan.width) + "x" + std::to_string(plan.height) + plan.type},
+        {"roomNodeType", "data/dungeon/types/" + plan.type + ".json"},
+        {"prefab", plan.prefab}};
+    return TiledMapJson(map);
 }
 
 RoomTest::~RoomTest() {

@@ -2,7 +2,7 @@
 // Renders a score as a seamless stereo loop.
 //
 // Every track is rendered dry past the loop's end, long enough for its last notes' releases, its echoes and
-// the shared reverb to die away; the part past the end is then folded back onto the start. Since echo and
+// the shared reverb to die away; what rings past the end is then folded back onto the start. Since echo and
 // reverb are linear, the folded loop is exactly what a listener hears on the second and every later pass
 // of the loop, and its last sample runs into its first without a jump.
 

@@ -43,6 +43,16 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// The compiler's or linker's message for a shader or program, on one line.
+template <class GetIv, class GetLog>
+std::string InfoLog(GLuint object, GetIv getiv, GetLog getlog) {
+    GLint length = 0;
+    getiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(size_t(length > 1 ? length : 1), '\0');
+    getlog(object, length, nullptr, log.data());
+    return OneLine(log);
+}
+
 GLuint CompileStage(GLenum stage, const std::string& source, std::string& error) {
     GLuint s = glCreateShader(stage);
     const char* text = source.c_str();
@@ -51,11 +61,7 @@ GLuint CompileStage(GLenum stage, const std::string& source, std::string& error)
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &length);
-        std::string log(size_t(length > 1 ? length : 1), '\0');
-        glGetShaderInfoLog(s, length, nullptr, log.data());
-        error = OneLine(log);
+        error = InfoLog(s, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(s);
         return 0;
     }
@@ -84,11 +90,7 @@ GLuint LinkProgram(const std::string& vertex, const std::string& fragment, std::
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &length);
-        std::string log(size_t(length > 1 ? length : 1), '\0');
-        glGetProgramInfoLog(p, length, nullptr, log.data());
-        error = OneLine(log);
+        error = InfoLog(p, glGetProgramiv, glGetProgramInfoLog);
         failedStage = "link";
         glDeleteProgram(p);
         return 0;

@@ -1,9 +1,15 @@
 #pragma once
 // Small sources shared by the art baker tests: a four-colour palette and a grid builder.
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/TestWorld.h"
+#include "tools/artbaker/ArtBake.h"
 #include "tools/artbaker/TileLibrary.h"
 
 namespace mh::artbake::test {
@@ -27,5 +33,21 @@ inline std::string Grid(char fill, const std::vector<std::pair<std::pair<int, in
         text += row + "\n";
     return text;
 }
+
+// A scratch folder of sources and the baker's command line run over it, its output captured.
+class BakerCommandTest : public ::testing::Test {
+protected:
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "murkhold-artbake");
+        out.str("");
+        err.str("");
+        return RunArtBake(args, out, err);
+    }
+
+    std::filesystem::path Path(const char* relative) const { return dir.path() / relative; }
+
+    mh::test::TempDir dir;
+    std::ostringstream out, err;
+};
 
 }  // namespace mh::artbake::test

@@ -28,7 +28,7 @@ constexpr const char* kSheet =
     "stripes_flipped\n";
 
 // A sheet of three tiles (two columns, so one cell stays empty) in a scratch copy of an assets folder.
-class SheetBakerTest : public ::testing::Test {
+class SheetBakerTest : public test::BakerCommandTest {
 protected:
     SheetBakerTest() { WriteSources(dir); }
 
@@ -42,18 +42,6 @@ protected:
                                        "\ntile stripes_flipped from stripes flipy\n");
         where.Write("art/tiny.sheet", kSheet);
     }
-
-    int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "murkhold-artbake");
-        out.str("");
-        err.str("");
-        return RunArtBake(args, out, err);
-    }
-
-    std::filesystem::path Path(const char* relative) const { return dir.path() / relative; }
-
-    mh::test::TempDir dir;
-    std::ostringstream out, err;
 };
 
 TEST_F(SheetBakerTest, BakedPixelsAreThePaletteColoursOfTheGrids) {

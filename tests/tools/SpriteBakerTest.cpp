@@ -128,7 +128,7 @@ TEST_F(SpriteTilesTest, BadSizesPastesAndShiftsNameTheirLine) {
 
 // A sprite sheet of mixed sizes in a scratch assets folder: art/ holds the sources, the sprites go to
 // sprites/, the picture to baked/sprites/.
-class SpriteSheetTest : public ::testing::Test {
+class SpriteSheetTest : public test::BakerCommandTest {
 protected:
     SpriteSheetTest() {
         dir.Write("art/palette.txt", test::kPalette);
@@ -138,14 +138,6 @@ protected:
         dir.Write("art/s.sheet", kSheet);
     }
 
-    int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "murkhold-artbake");
-        out.str("");
-        err.str("");
-        return RunArtBake(args, out, err);
-    }
-
-    std::filesystem::path Path(const char* relative) const { return dir.path() / relative; }
     nlohmann::json Sprite(const char* name) const {
         return nlohmann::json::parse(ReadTextFile(Path("sprites/s") / (std::string(name) + ".json")));
     }
@@ -155,9 +147,6 @@ protected:
     static constexpr const char* kSheet =
         "name s\npalette palette.txt\ncolumns 2\nimage ../baked/sprites/s.png\nsource s.tiles\n"
         "tiles\nsquare\nwide\n-\ndot\nsquare2\n";
-
-    mh::test::TempDir dir;
-    std::ostringstream out, err;
 };
 
 TEST_F(SpriteSheetTest, RowsAreAsTallAsTheirTallestTileAndRectsCountFromTheBottom) {

@@ -25,14 +25,15 @@ bool ParseNumber(const std::string& text, uint64_t& out) {
 
 const char* UsageText() {
     return "usage:\n"
-           "  murkhold                                   play in a window\n"
+           "  murkhold [--script FILE] [--stats]         play in a window\n"
            "  murkhold --showcase                        a generated level to look around in\n"
            "  murkhold --headless [--frames N] [--seed N] [--scene NAME] [--script FILE] [--autoplay]\n"
            "  murkhold dungeon --level N --seed S --png FILE\n"
            "  murkhold path --template T --from X,Y --to X,Y\n"
            "  murkhold validate\n"
            "  murkhold scores [--file F]\n"
-           "options everywhere: --data-dir DIR  --assets DIR  --screenshot FILE --frames N\n";
+           "options everywhere: --data-dir DIR  --assets DIR  --seed N\n"
+           "in the window: --screenshot FILE --frames N  --stats  --audio-device NAME\n";
 }
 
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -113,6 +114,10 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                 error = a + " needs a cell as X,Y, not " + text;
                 return std::nullopt;
             }
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else if (a == "--audio-device") {
+            if (!value(a, o.audioDevice)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(a, o.screenshotFile)) return std::nullopt;
         } else {

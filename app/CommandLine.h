@@ -1,7 +1,7 @@
 #pragma once
 // The murkhold command line:
 //
-//   murkhold                                  the game in a window
+//   murkhold [--script FILE] [--stats]        the game in a window
 //   murkhold --showcase                       a generated level in a window, to look around in
 //   murkhold --headless [--frames N] [--seed N] [--scene NAME] [--script FILE] [--autoplay]
 //   murkhold dungeon --level N --seed S --png FILE
@@ -9,7 +9,9 @@
 //   murkhold validate
 //   murkhold scores [--file F]
 //
-// Everywhere: --data-dir DIR (where settings and high scores live), --assets DIR (the assets folder).
+// Everywhere: --data-dir DIR (where settings and high scores live), --assets DIR (the assets folder),
+// --seed N (the run's seed; without it each run draws a fresh one and logs it as "seed N").
+// In the window: --screenshot FILE --frames N, --stats (the stats overlay), --audio-device NAME.
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +36,8 @@ struct Options {
     std::string pngFile;
     std::string scoresFile;
     std::string screenshotFile;
+    bool stats = false;
+    std::string audioDevice;
     std::string templatePath;
     int fromX = 0, fromY = 0, toX = 0, toY = 0;
 };

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Camera.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Input.h"
-#include "platform/Time.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Time.h"
+#include "platform/runtime/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PointerTarget.h"
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

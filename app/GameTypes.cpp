@@ -5,10 +5,10 @@
 #include "core/CoreManagerTypes.h"
 #include "dungeon/DungeonTypes.h"
 #include "flow/FlowTypes.h"
-#include "platform/Assets.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Physics2D.h"
 #include "platform/PlatformTypes.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/ComponentRegistry.h"
 #include "player/PlayerTypes.h"
 #include "rooms/RoomTypes.h"
 

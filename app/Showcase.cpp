@@ -9,16 +9,16 @@
 #include "dungeon/DungeonBuilder.h"
 #include "dungeon/DungeonLevelSO.h"
 #include "dungeon/Room.h"
-#include "platform/Assets.h"
-#include "platform/Camera.h"
-#include "platform/CameraFollow.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/Material.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CameraFollow.h"
+#include "platform/render/Material.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/World.h"
 
 namespace mh {
 
@@ -106,7 +106,7 @@ void Showcase::ShowOverview(bool show) {
 
 void Showcase::Update() {
     if (!built_) return;
-    bool wantOverview = Input::GetKey(Key::Tab) || Input::GetButton("map");
+    bool wantOverview = Input::GetButton("map");
     if (wantOverview != overviewShown_) ShowOverview(wantOverview);
     if (!freeCamera || overviewShown_) return;
     if (Room* room = RoomAt(freeCamera->transform().position()); room && !room->isLit)

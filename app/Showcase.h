@@ -12,8 +12,8 @@
 //     "overviewCamera": "OverviewCamera#Camera", "minimapView": "Interface/Minimap",
 //     "litRoomCount": 4, "dimmedBrightness": 0.4 } }
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

@@ -1,4 +1,5 @@
-// murkhold: picks the command, sets up the engine and runs it. See app/CommandLine.h for the commands.
+// murkhold: picks the command, sets up the engine, chooses the run's seed and the devices, and runs it.
+// See app/CommandLine.h for the commands.
 
 #include <cstdio>
 #include <fstream>
@@ -6,13 +7,14 @@
 
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
+#include "app/HeadlessBackend.h"
+#include "app/WindowedGame.h"
 #include "dungeon/DungeonTools.h"
-#include "platform/DataFolder.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessBackend.h"
-#include "platform/sdl/SdlBackend.h"
+#include "platform/persistence/DataFolder.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Random.h"
+#include "platform/runtime/World.h"
+#include "platform/sdl/SdlWindow.h"
 #include "rooms/PathTool.h"
 
 namespace mh {
@@ -21,25 +23,38 @@ namespace {
 // The scene the game opens on when none is named.
 constexpr const char* kStartScene = "MainGameScene";
 
-int RunHeadless(const Options& o) {
-    World world;
-    HeadlessBackend backend(world);
-    if (!o.scriptFile.empty()) {
-        std::ifstream in(o.scriptFile);
-        if (!in) {
-            std::fprintf(stderr, "murkhold: cannot open input script %s\n", o.scriptFile.c_str());
-            return 2;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        auto script = InputScript::FromJson(text.str(), error);
-        if (!script) {
-            std::fprintf(stderr, "murkhold: %s: %s\n", o.scriptFile.c_str(), error.c_str());
-            return 2;
-        }
-        backend.SetScript(std::move(*script));
+// The run's seed: the one asked for, or a fresh one, said in one line either way so any run can be
+// played again with --seed.
+uint64_t ChooseSeed(const Options& o) {
+    uint64_t seed = o.seedGiven ? o.seed : FreshRunSeed();
+    Log::Info("seed " + std::to_string(seed));
+    return seed;
+}
+
+bool LoadScript(const std::string& file, std::optional<InputScript>& out) {
+    std::ifstream in(file);
+    if (!in) {
+        std::fprintf(stderr, "murkhold: cannot open input script %s\n", file.c_str());
+        return false;
     }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    out = InputScript::FromJson(text.str(), error);
+    if (!out) {
+        std::fprintf(stderr, "murkhold: %s: %s\n", file.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int RunHeadless(const Options& o) {
+    std::optional<InputScript> script;
+    if (!o.scriptFile.empty() && !LoadScript(o.scriptFile, script)) return 2;
+    World world;
+    world.SeedRun(ChooseSeed(o));
+    HeadlessBackend backend(world);
+    if (script) backend.SetScript(std::move(*script));
     std::string scene = o.scene.empty() ? kStartScene : o.scene;
     world.LoadScene(scene);
     if (!world.GetScene(scene)) return 1;
@@ -50,22 +65,27 @@ int RunHeadless(const Options& o) {
     uint64_t frames = o.frames ? o.frames : 600;
     backend.RunFrames(frames);
     std::printf("murkhold: ran %s for %llu frames (%.1f s of game time) with seed %llu\n", scene.c_str(),
-                (unsigned long long)world.time().frameCount, world.time().time, (unsigned long long)o.seed);
+                (unsigned long long)world.time().frameCount, world.time().time,
+                (unsigned long long)world.runSeed());
     return 0;
 }
 
 int RunPlay(const Options& o) {
+    WindowedGameOptions window;
+    if (!o.scriptFile.empty() && !LoadScript(o.scriptFile, window.script)) return 2;
     World world;
+    world.SeedRun(ChooseSeed(o));
     std::string scene = o.scene.empty() ? kStartScene : o.scene;
     world.LoadScene(scene);
     if (!world.GetScene(scene)) {
         std::fprintf(stderr, "murkhold: the scene %s could not be loaded\n", scene.c_str());
         return 1;
     }
-    WindowOptions window;
     window.screenshotPath = o.screenshotFile;
     window.frames = o.frames;
-    int result = RunWindowed(world, window);
+    window.stats = o.stats;
+    window.audioDevice = o.audioDevice;
+    int result = RunWindowedGame(world, window);
     if (result == kWindowNoDisplay) {
         std::fprintf(stderr,
                      "murkhold: without a display, run the game headless:\n"
@@ -88,10 +108,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "murkhold: %s\n%s", error.c_str(), UsageText());
         return 2;
     }
+    SetSystemDataFolder(SdlSystemDataFolder());
     if (!options->dataDir.empty()) SetDataFolder(options->dataDir);
     RegisterGameTypes();
     ConfigureAssetRoots(options->assetsDir);
-    Random::InitState(options->seed);
 
     switch (options->command) {
         case Command::Help:

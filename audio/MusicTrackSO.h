@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/Assets.h"
-#include "platform/AudioClip.h"
-#include "platform/FieldVisitor.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

@@ -1,9 +1,9 @@
 #include "audio/SoundEffect.h"
 
 #include "audio/SoundEffectSO.h"
-#include "platform/AudioSource.h"
-#include "platform/Entity.h"
-#include "platform/Random.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Random.h"
 
 namespace mh {
 
@@ -21,7 +21,7 @@ void SoundEffect::OnDisable() {
 
 void SoundEffect::SetSound(const SoundEffectSO& soundEffect) {
     if (!audioSource) return;
-    audioSource->pitch = Random::Range(soundEffect.soundEffectPitchRandomVariationMin,
+    audioSource->pitch = Random::Range(RandomStream::Pitch, soundEffect.soundEffectPitchRandomVariationMin,
                                        soundEffect.soundEffectPitchRandomVariationMax);
     audioSource->volume = soundEffect.soundEffectVolume;
     audioSource->clip = soundEffect.soundEffectClip;

@@ -2,7 +2,7 @@
 // The player on a pooled sound entity: switched on, it plays the clip it was given; switched off, it
 // stops. The sound effect manager gives it a sound and switches it off after the clip's length.
 
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

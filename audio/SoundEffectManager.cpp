@@ -7,10 +7,10 @@
 #include "core/GameResources.h"
 #include "core/HelperUtilities.h"
 #include "core/PoolManager.h"
-#include "platform/AudioMixer.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/SettingsStore.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/persistence/SettingsStore.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

@@ -7,8 +7,8 @@
 // disabled (the scene ends); the steps in between only change the mixer.
 
 #include "core/SingletonComponent.h"
-#include "platform/Object.h"
-#include "platform/Routine.h"
+#include "platform/runtime/Object.h"
+#include "platform/runtime/Routine.h"
 
 namespace mh {
 

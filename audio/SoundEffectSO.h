@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/Assets.h"
-#include "platform/AudioClip.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Prefab.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Prefab.h"
 
 namespace mh {
 

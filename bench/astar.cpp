@@ -28,10 +28,10 @@
 #include "dungeon/RoomTemplateSO.h"
 #include "enemies/AStar.h"
 #include "enemies/GridNodes.h"
-#include "platform/Assets.h"
-#include "platform/Grid.h"
-#include "platform/Log.h"
-#include "platform/World.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/World.h"
+#include "platform/tiles/Grid.h"
 
 namespace mh {
 namespace {

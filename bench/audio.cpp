@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "app/GameTypes.h"
-#include "platform/Assets.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioSource.h"
-#include "platform/Log.h"
-#include "platform/World.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/openal/OpenAlAudio.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/World.h"
 
 namespace {
 

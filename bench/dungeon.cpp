@@ -15,10 +15,10 @@
 #include "dungeon/DungeonTools.h"
 #include "dungeon/RoomNodeGraphSO.h"
 #include "dungeon/RoomNodeTypeListSO.h"
-#include "platform/Assets.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Random.h"
+#include "platform/runtime/World.h"
 
 namespace mh {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "core/HealthEvent.h"
 #include "core/StaticEventHandler.h"
-#include "platform/Entity.h"
-#include "platform/World.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/World.h"
 
 namespace {
 

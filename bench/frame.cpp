@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/Component.h"
-#include "platform/Entity.h"
-#include "platform/Log.h"
-#include "platform/World.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/World.h"
 
 namespace {
 

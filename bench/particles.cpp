@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "platform/ParticleSystem.h"
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/runtime/Random.h"
+#include "platform/runtime/World.h"
 
 namespace {
 

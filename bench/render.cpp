@@ -10,17 +10,17 @@
 
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/Entity.h"
-#include "platform/Grid.h"
-#include "platform/Material.h"
-#include "platform/Random.h"
-#include "platform/Sprite.h"
-#include "platform/SpriteBatcher.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Tile.h"
-#include "platform/Tilemap.h"
-#include "platform/World.h"
+#include "platform/render/Material.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteBatcher.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Random.h"
+#include "platform/runtime/World.h"
+#include "platform/tiles/Grid.h"
+#include "platform/tiles/Tile.h"
+#include "platform/tiles/Tilemap.h"
 
 namespace mh {
 namespace {
@@ -42,14 +42,16 @@ struct SpriteField {
         static const char* kLayers[] = {"Background", "Default", "Instances", "Front"};
         for (int i = 0; i < count; ++i) {
             Entity* e = world.CreateEntity("s");
-            e->transform().SetLocalPosition({Random::Range(0.f, 100.f), Random::Range(0.f, 60.f), 0});
-            if (i % 8 == 0) e->transform().SetLocalRotation(Random::Range(0.f, 360.f));
+            e->transform().SetLocalPosition({Random::Range(RandomStream::Particles, 0.f, 100.f),
+                                             Random::Range(RandomStream::Particles, 0.f, 60.f), 0});
+            if (i % 8 == 0)
+                e->transform().SetLocalRotation(Random::Range(RandomStream::Particles, 0.f, 360.f));
             auto* r = e->AddComponent<SpriteRenderer>();
-            r->sprite = &sprites[size_t(Random::Range(0, 256))];
+            r->sprite = &sprites[size_t(Random::Range(RandomStream::Particles, 0, 256))];
             r->flipX = i % 5 == 0;
-            int layer = layers > 1 ? Random::Range(0, layers) : 1;
+            int layer = layers > 1 ? Random::Range(RandomStream::Particles, 0, layers) : 1;
             r->sortingLayerName = kLayers[layer];
-            r->sortingOrder = layers > 1 ? Random::Range(-3, 4) : 0;
+            r->sortingOrder = layers > 1 ? Random::Range(RandomStream::Particles, -3, 4) : 0;
             // With two materials, each layer has its own: the batches follow the layers.
             r->SetSharedMaterial(twoMaterials && layer % 2 ? &dim : &lit);
         }
@@ -140,8 +142,10 @@ struct TileLevel {
                 for (int y = 0; y < 20; ++y)
                     for (int x = 0; x < 30; ++x) {
                         bool front = plan.percent == 0 && y == 0;
-                        if (!front && Random::Range(0, 100) >= plan.percent) continue;
-                        map->SetTile({x, y, 0}, &tiles[size_t(Random::Range(0, 96))]);
+                        if (!front && Random::Range(RandomStream::Particles, 0, 100) >= plan.percent)
+                            continue;
+                        map->SetTile({x, y, 0},
+                                     &tiles[size_t(Random::Range(RandomStream::Particles, 0, 96))]);
                         if (x % 7 == 0)
                             map->SetTransformMatrix({x, y, 0}, Matrix4x4::FromFlips(true, false, false));
                         ++allTiles;

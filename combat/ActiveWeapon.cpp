@@ -3,10 +3,10 @@
 #include "combat/Weapon.h"
 #include "combat/WeaponDetailsSO.h"
 #include "core/SetActiveWeaponEvent.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Physics2D.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

@@ -6,8 +6,8 @@
 // The hand-held arrangement is authored in the entity's template: the drawer, the collider (may be
 // empty), the shoot point and the effect point.
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/Assets.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Math.h"
-#include "platform/Sprite.h"
+#include "platform/render/Sprite.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

@@ -3,8 +3,8 @@
 
 #include "core/AimDirection.h"
 #include "core/Event.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

@@ -11,7 +11,7 @@
 #include "core/SetActiveWeaponEvent.h"
 #include "core/WeaponFiredEvent.h"
 #include "core/WeaponReloadedEvent.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/runtime/ComponentRegistry.h"
 
 namespace mh {
 

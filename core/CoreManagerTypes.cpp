@@ -2,7 +2,7 @@
 
 #include "core/GameResources.h"
 #include "core/PoolManager.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/runtime/ComponentRegistry.h"
 
 namespace mh {
 

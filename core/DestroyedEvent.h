@@ -2,7 +2,7 @@
 // The entity has been destroyed in play: the player died, or an enemy or prop was killed.
 
 #include "core/Event.h"
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

@@ -3,15 +3,15 @@
 #include <string_view>
 
 #include "audio/SoundEffectSO.h"
-#include "dungeon/TiledTileset.h"
-#include "platform/AudioMixer.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Material.h"
-#include "platform/Prefab.h"
-#include "platform/Resources.h"
-#include "platform/Sprite.h"
-#include "platform/World.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/render/Material.h"
+#include "platform/render/Sprite.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Prefab.h"
+#include "platform/runtime/Resources.h"
+#include "platform/runtime/World.h"
+#include "platform/tiles/TiledTileset.h"
 #include "player/CurrentPlayerSO.h"
 
 namespace mh {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Object.h"
 
 namespace mh {
 

@@ -2,7 +2,7 @@
 // The entity's health has changed (or is reported for the first time).
 
 #include "core/Event.h"
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

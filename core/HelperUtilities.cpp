@@ -6,10 +6,10 @@
 
 #include "dungeon/Room.h"
 #include "flow/GameManager.h"
-#include "platform/Grid.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/World.h"
+#include "platform/tiles/Grid.h"
 #include "rooms/InstantiatedRoom.h"
 
 namespace mh {

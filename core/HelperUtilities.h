@@ -11,9 +11,9 @@
 #include <type_traits>
 
 #include "core/AimDirection.h"
-#include "platform/Camera.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/render/Camera.h"
+#include "platform/runtime/Math.h"
+#include "platform/runtime/Object.h"
 
 namespace mh {
 

@@ -2,7 +2,7 @@
 // The entity stands still this frame. It carries nothing but the raising component.
 
 #include "core/Event.h"
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

@@ -2,8 +2,8 @@
 // A request to move at a velocity: controls raise it, the velocity mover and the animator carry it out.
 
 #include "core/Event.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

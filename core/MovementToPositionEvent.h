@@ -2,8 +2,8 @@
 // A request to move to a position in a physics step: the player's roll and the enemies' path steps.
 
 #include "core/Event.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

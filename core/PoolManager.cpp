@@ -1,13 +1,13 @@
 #include "core/PoolManager.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Log.h"
-#include "platform/Prefab.h"
-#include "platform/Resources.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Prefab.h"
+#include "platform/runtime/Resources.h"
+#include "platform/runtime/Transform.h"
+#include "platform/runtime/World.h"
 
 namespace mh {
 

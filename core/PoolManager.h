@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/SingletonComponent.h"
-#include "platform/Math.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

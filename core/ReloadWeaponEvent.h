@@ -2,7 +2,7 @@
 // A request to reload a weapon, or to top up its ammunition from a pickup.
 
 #include "core/Event.h"
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

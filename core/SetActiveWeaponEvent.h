@@ -2,7 +2,7 @@
 // A request to put a weapon in hand.
 
 #include "core/Event.h"
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/AnimationHash.h"
+#include "platform/render/AnimationHash.h"
 
 namespace mh {
 

@@ -16,10 +16,10 @@
 //       ...
 //   }
 
-#include "platform/Component.h"
-#include "platform/Entity.h"
-#include "platform/Object.h"
-#include "platform/World.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Object.h"
+#include "platform/runtime/World.h"
 
 namespace mh {
 

@@ -2,7 +2,7 @@
 // A weapon has just fired; the status display counts the shot.
 
 #include "core/Event.h"
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

@@ -2,7 +2,7 @@
 // A weapon has finished reloading.
 
 #include "core/Event.h"
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

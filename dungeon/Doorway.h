@@ -4,7 +4,7 @@
 // room's doorways never touches the template.
 
 #include "dungeon/Orientation.h"
-#include "platform/Math.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

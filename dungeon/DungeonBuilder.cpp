@@ -8,12 +8,12 @@
 #include "dungeon/RoomNodeGraphSO.h"
 #include "dungeon/RoomNodeTypeListSO.h"
 #include "dungeon/RoomTemplateSO.h"
-#include "platform/Entity.h"
-#include "platform/Log.h"
-#include "platform/Material.h"
-#include "platform/Prefab.h"
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/render/Material.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Prefab.h"
+#include "platform/runtime/Random.h"
+#include "platform/runtime/World.h"
 #include "rooms/InstantiatedRoom.h"
 
 namespace mh {
@@ -153,7 +153,8 @@ const RoomNodeGraphSO* DungeonBuilder::SelectRandomRoomNodeGraph(
         Log::Info("No room node graphs in list");
         return nullptr;
     }
-    const RoomNodeGraphSO* graph = roomNodeGraphList[size_t(Random::Range(0, int(roomNodeGraphList.size())))];
+    const RoomNodeGraphSO* graph =
+        roomNodeGraphList[size_t(Random::Range(RandomStream::Dungeon, 0, int(roomNodeGraphList.size())))];
     if (!graph) Log::Info("No room node graphs in list");
     return graph;
 }
@@ -219,7 +220,8 @@ bool DungeonBuilder::CanPlaceRoomWithNoOverlaps(const RoomNodeSO& roomNode, Room
     while (true) {
         GetUnconnectedAvailableDoorways(parentRoom.doorWayList, freeDoorways_);
         if (freeDoorways_.empty()) return false;
-        Doorway& doorwayParent = *freeDoorways_[size_t(Random::Range(0, int(freeDoorways_.size())))];
+        Doorway& doorwayParent =
+            *freeDoorways_[size_t(Random::Range(RandomStream::Dungeon, 0, int(freeDoorways_.size())))];
         const RoomTemplateSO* roomTemplate =
             GetRandomTemplateForRoomConsistentWithParent(roomNode, doorwayParent);
         if (!roomTemplate) {
@@ -264,7 +266,8 @@ const RoomTemplateSO* DungeonBuilder::GetRandomTemplateForRoomConsistentWithPare
 
 const RoomTemplateSO* DungeonBuilder::GetRandomRoomTemplate(const RoomNodeTypeSO* roomNodeType) {
     for (const TemplatesOfType& g : templatesByType_)
-        if (g.type == roomNodeType) return g.templates[size_t(Random::Range(0, int(g.templates.size())))];
+        if (g.type == roomNodeType)
+            return g.templates[size_t(Random::Range(RandomStream::Dungeon, 0, int(g.templates.size())))];
     ReportOnce(NameOf(dungeonLevel_, "The level") + " has no room template of type " +
                NameOf(roomNodeType, roomNodeType ? roomNodeType->roomNodeTypeName : "(none)"));
     return nullptr;

@@ -1,7 +1,5 @@
 // murkhold dungeon: a generated layout drawn to a PNG for content authors.
 
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -13,10 +11,11 @@
 #include "dungeon/DungeonTools.h"
 #include "dungeon/RoomNodeTypeSO.h"
 #include "dungeon/RoomTemplateSO.h"
-#include "platform/Assets.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/World.h"
+#include "platform/render/PngFile.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Random.h"
+#include "platform/runtime/World.h"
 
 namespace mh {
 
@@ -98,7 +97,8 @@ public:
         }
     }
     bool WritePng(const std::string& path) const {
-        return stbi_write_png(path.c_str(), w_, h_, 3, pixels_.data(), w_ * 3) != 0;
+        std::string error;
+        return WritePngFile(path, w_, h_, 3, pixels_.data(), PngRows::TopFirst, error);
     }
 
 private:
@@ -210,7 +210,7 @@ int RunDungeonCommand(int level, uint64_t seed, const std::string& pngPath) {
     }
     const DungeonLevelSO* dungeonLevel = Assets::Load<DungeonLevelSO>(path);
     World world;
-    Random::InitState(seed);
+    world.SeedRun(seed);
     DungeonBuilder* builder = world.CreateEntity("DungeonBuilder")->AddComponent<DungeonBuilder>();
     if (!dungeonLevel || !builder->GenerateDungeon(dungeonLevel)) {
         std::fprintf(stderr, "murkhold dungeon: level %d (%s) did not build with seed %llu\n", level,

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

@@ -1,7 +1,7 @@
 #include "dungeon/DungeonTypes.h"
 
 #include "dungeon/DungeonBuilder.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/runtime/ComponentRegistry.h"
 #include "rooms/InstantiatedRoom.h"
 
 namespace mh {

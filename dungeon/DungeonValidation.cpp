@@ -15,11 +15,11 @@
 #include "dungeon/RoomNodeTypeListSO.h"
 #include "dungeon/RoomTemplateSO.h"
 #include "enemies/EnemyDetailsSO.h"
-#include "platform/Assets.h"
-#include "platform/Entity.h"
-#include "platform/Log.h"
-#include "platform/Prefab.h"
-#include "platform/World.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Prefab.h"
+#include "platform/runtime/World.h"
 #include "rooms/InstantiatedRoom.h"
 
 namespace mh {

@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "platform/FieldVisitor.h"
-#include "platform/Math.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

@@ -1,12 +1,12 @@
 #include "dungeon/Room.h"
 
-#include "platform/Random.h"
+#include "platform/runtime/Random.h"
 
 namespace mh {
 
 int Room::GetNumberOfEnemiesToSpawn(const DungeonLevelSO* dungeonLevel) const {
     const RoomEnemySpawnParameters* p = GetRoomEnemySpawnParameters(dungeonLevel);
-    return p ? Random::Range(p->minTotalEnemiesToSpawn, p->maxTotalEnemiesToSpawn) : 0;
+    return p ? Random::Range(RandomStream::Spawns, p->minTotalEnemiesToSpawn, p->maxTotalEnemiesToSpawn) : 0;
 }
 
 const RoomEnemySpawnParameters* Room::GetRoomEnemySpawnParameters(const DungeonLevelSO* dungeonLevel) const {

@@ -14,8 +14,8 @@
 #include "dungeon/Doorway.h"
 #include "dungeon/RoomEnemySpawnParameters.h"
 #include "enemies/SpawnableObjectsByLevel.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/runtime/Math.h"
+#include "platform/runtime/Object.h"
 
 namespace mh {
 

@@ -3,7 +3,7 @@
 // (its "roomEnemySpawnParameters" map property), one entry per level.
 
 #include "dungeon/DungeonLevelSO.h"
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

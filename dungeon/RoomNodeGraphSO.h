@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "dungeon/RoomNodeSO.h"
-#include "platform/Assets.h"
+#include "platform/runtime/Assets.h"
 
 namespace mh {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dungeon/RoomNodeTypeListSO.h"
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

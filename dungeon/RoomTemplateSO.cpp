@@ -6,11 +6,11 @@
 #include "audio/MusicTrackSO.h"
 #include "dungeon/DungeonLevelSO.h"
 #include "dungeon/RoomNodeTypeSO.h"
-#include "dungeon/TiledJson.h"
 #include "enemies/EnemyDetailsSO.h"
-#include "platform/JsonFieldReader.h"
-#include "platform/Log.h"
-#include "platform/Prefab.h"
+#include "platform/runtime/JsonFieldReader.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Prefab.h"
+#include "platform/tiles/TiledJson.h"
 
 namespace mh {
 

@@ -20,10 +20,10 @@
 #include "dungeon/Doorway.h"
 #include "dungeon/RoomEnemySpawnParameters.h"
 #include "dungeon/RoomTileLayer.h"
-#include "dungeon/TiledTileset.h"
 #include "enemies/SpawnableObjectsByLevel.h"
-#include "platform/Assets.h"
-#include "platform/Math.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Math.h"
+#include "platform/tiles/TiledTileset.h"
 
 namespace mh {
 

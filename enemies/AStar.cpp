@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "dungeon/Room.h"
-#include "platform/Grid.h"
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
+#include "platform/tiles/Grid.h"
 #include "rooms/InstantiatedRoom.h"
 
 namespace mh {

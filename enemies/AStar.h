@@ -23,7 +23,7 @@
 
 #include "enemies/GridNodes.h"
 #include "enemies/Node.h"
-#include "platform/Math.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

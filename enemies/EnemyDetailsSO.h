@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "dungeon/DungeonLevelSO.h"
-#include "platform/Assets.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Material.h"
-#include "platform/Math.h"
-#include "platform/Prefab.h"
+#include "platform/render/Material.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Math.h"
+#include "platform/runtime/Prefab.h"
 
 namespace mh {
 

@@ -2,7 +2,7 @@
 // One cell of an A* search. Nodes are compared by identity (the search holds them by address inside its
 // GridNodes); CompareTo is only their order in the open list.
 
-#include "platform/Math.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

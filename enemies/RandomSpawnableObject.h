@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "enemies/SpawnableObjectsByLevel.h"
-#include "platform/Random.h"
+#include "platform/runtime/Random.h"
 
 namespace mh {
 
@@ -23,9 +23,11 @@ public:
         int highBoundaryValue = 0;
     };
 
-    // The table is referenced, not copied: it must outlive the picker (tables live in assets).
-    explicit RandomSpawnableObject(std::span<const SpawnableObjectsByLevel<T>> spawnableObjectsByLevelList)
-        : spawnableObjectsByLevelList(spawnableObjectsByLevelList) {}
+    // The table is referenced, not copied: it must outlive the picker (tables live in assets). The draw
+    // comes from the given stream: enemy picks from Spawns, chest contents from Drops.
+    explicit RandomSpawnableObject(std::span<const SpawnableObjectsByLevel<T>> spawnableObjectsByLevelList,
+                                   RandomStream stream = RandomStream::Spawns)
+        : spawnableObjectsByLevelList(spawnableObjectsByLevelList), stream_(stream) {}
 
     // A pick for dungeonLevel (compared by identity), or null when the table offers nothing for it.
     const T* GetItem(const DungeonLevelSO* dungeonLevel) {
@@ -42,7 +44,7 @@ public:
             }
         }
         if (chanceBoundariesList.empty()) return nullptr;
-        int lookUpValue = Random::Range(0, ratioValueTotal);
+        int lookUpValue = Random::Range(stream_, 0, ratioValueTotal);
         for (const chanceBoundaries& c : chanceBoundariesList)
             if (lookUpValue >= c.lowBoundaryValue && lookUpValue <= c.highBoundaryValue)
                 return c.spawnableObject;
@@ -54,6 +56,9 @@ public:
     // The interval of each choice taken into the last pick.
     std::vector<chanceBoundaries> chanceBoundariesList;
     std::span<const SpawnableObjectsByLevel<T>> spawnableObjectsByLevelList;
+
+private:
+    RandomStream stream_;
 };
 
 }  // namespace mh

@@ -1,7 +1,7 @@
 #pragma once
 // One weighted choice of an authored table: the thing that may be picked and its weight.
 
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

@@ -1,7 +1,7 @@
 #include "flow/FlowTypes.h"
 
 #include "flow/GameManager.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/runtime/ComponentRegistry.h"
 
 namespace mh {
 

@@ -15,8 +15,8 @@
 
 #include "core/SingletonComponent.h"
 #include "core/StaticEventHandler.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Object.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Object.h"
 
 namespace mh {
 

@@ -1,27 +1,29 @@
 #include "platform/PlatformTypes.h"
 
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/Camera.h"
-#include "platform/CameraFollow.h"
-#include "platform/CameraTargetGroup.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Grid.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Physics2D.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Tilemap.h"
-#include "platform/TilemapCollider2D.h"
-#include "platform/TrailRenderer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CameraFollow.h"
+#include "platform/render/CameraTargetGroup.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/tiles/Grid.h"
+#include "platform/tiles/Tilemap.h"
+#include "platform/tiles/TilemapCollider2D.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/OnScreenButton.h"
 #include "platform/ui/OnScreenStick.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/TouchControls.h"
 #include "platform/ui/VerticalLayout.h"
 
 namespace mh {
@@ -57,6 +59,8 @@ void RegisterPlatformTypes(ComponentRegistry& registry) {
     registry.Register<ScrollList>("ScrollList").Operation("ScrollToTop", &ScrollList::ScrollToTop);
     registry.Register<VerticalLayout>("VerticalLayout");
     registry.Register<OnScreenStick>("OnScreenStick");
+    registry.Register<OnScreenButton>("OnScreenButton");
+    registry.Register<TouchControls>("TouchControls");
 }
 
 }  // namespace mh

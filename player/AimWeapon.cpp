@@ -1,8 +1,8 @@
 #include "player/AimWeapon.h"
 
 #include "core/AimWeaponEvent.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

@@ -2,7 +2,7 @@
 // Turns the hand-held weapon towards the aim and mirrors it across its long axis when aiming to the
 // left, so it is never drawn upside down. The player and the enemies carry it.
 
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

@@ -5,8 +5,8 @@
 #include "core/MovementByVelocityEvent.h"
 #include "core/MovementToPositionEvent.h"
 #include "core/Settings.h"
-#include "platform/Animator.h"
-#include "platform/Entity.h"
+#include "platform/render/Animator.h"
+#include "platform/runtime/Entity.h"
 #include "player/Player.h"
 
 namespace mh {

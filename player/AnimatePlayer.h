@@ -3,7 +3,7 @@
 // roll pose from a rolling move-to-position step, the aim pose from the aim channel. It only sets the
 // animator's boolean parameters; the character's controller maps them to clips.
 
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

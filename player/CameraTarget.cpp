@@ -1,10 +1,10 @@
 #include "player/CameraTarget.h"
 
 #include "flow/GameManager.h"
-#include "platform/CameraTargetGroup.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/World.h"
+#include "platform/render/CameraTargetGroup.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/World.h"
 #include "player/Player.h"
 
 namespace mh {

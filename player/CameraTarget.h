@@ -4,8 +4,8 @@
 // frames the player. Sits beside the CameraTargetGroup in the camera rig; the player is the game manager's
 // (or, in a scene without one, the scene's only Player).
 
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Object.h"
 
 namespace mh {
 

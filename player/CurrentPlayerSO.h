@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/Assets.h"
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/FieldVisitor.h"
 #include "player/PlayerDetailsSO.h"
 
 namespace mh {

@@ -1,6 +1,6 @@
 #include "player/FixedLook.h"
 
-#include "platform/Entity.h"
+#include "platform/runtime/Entity.h"
 #include "platform/ui/RectTransform.h"
 
 namespace mh {

@@ -7,7 +7,7 @@
 // Its vector goes to InputState's stick of stickName ("look"), where the mouse and the gamepad feed the
 // same stick.
 
-#include "platform/Math.h"
+#include "platform/runtime/Math.h"
 #include "platform/ui/OnScreenStick.h"
 
 namespace mh {

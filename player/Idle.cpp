@@ -1,8 +1,8 @@
 #include "player/Idle.h"
 
 #include "core/IdleEvent.h"
-#include "platform/Entity.h"
-#include "platform/Physics2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/runtime/Entity.h"
 
 namespace mh {
 

@@ -2,7 +2,7 @@
 // Carries out idle requests: the body stops at once. A move-to-position step already asked for still
 // happens.
 
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

@@ -1,8 +1,8 @@
 #include "player/MovementByVelocity.h"
 
 #include "core/MovementByVelocityEvent.h"
-#include "platform/Entity.h"
-#include "platform/Physics2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/runtime/Entity.h"
 
 namespace mh {
 

@@ -2,7 +2,7 @@
 // Carries out velocity requests: the body moves at direction × speed until the next request. The
 // direction is used as given, so a shorter one moves more slowly (the player's diagonal factor).
 
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

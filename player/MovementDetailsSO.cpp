@@ -1,6 +1,6 @@
 #include "player/MovementDetailsSO.h"
 
-#include "platform/Random.h"
+#include "platform/runtime/Random.h"
 
 namespace mh {
 
@@ -15,7 +15,7 @@ void MovementDetailsSO::Fields(FieldVisitor& v) {
 
 float MovementDetailsSO::GetMoveSpeed() const {
     if (minMoveSpeed == maxMoveSpeed) return minMoveSpeed;
-    return Random::Range(minMoveSpeed, maxMoveSpeed);
+    return Random::Range(RandomStream::AI, minMoveSpeed, maxMoveSpeed);
 }
 
 }  // namespace mh

@@ -2,8 +2,8 @@
 // How a kind of mover moves: its walking speed range and, for the player, its roll. The player's control
 // and each enemy's movement AI reference one.
 
-#include "platform/Assets.h"
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

@@ -1,9 +1,9 @@
 #include "player/MovementToPosition.h"
 
 #include "core/MovementToPositionEvent.h"
-#include "platform/Entity.h"
-#include "platform/Physics2D.h"
-#include "platform/Time.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Time.h"
 
 namespace mh {
 

@@ -3,7 +3,7 @@
 // through the physics engine's kinematic move (it respects collisions and lands at the next step). The
 // requester raises one request per physics step and decides when the mover has arrived.
 
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

@@ -14,9 +14,9 @@
 #include "core/SetActiveWeaponEvent.h"
 #include "core/WeaponFiredEvent.h"
 #include "core/WeaponReloadedEvent.h"
-#include "platform/Animator.h"
-#include "platform/Entity.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/render/Animator.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/Entity.h"
 #include "player/PlayerControl.h"
 #include "player/PlayerDetailsSO.h"
 

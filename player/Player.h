@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "combat/Weapon.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

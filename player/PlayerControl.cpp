@@ -14,13 +14,13 @@
 #include "core/ReloadWeaponEvent.h"
 #include "core/SetActiveWeaponEvent.h"
 #include "core/Settings.h"
-#include "platform/Animator.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Input.h"
-#include "platform/Physics2D.h"
-#include "platform/Time.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/Animator.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Time.h"
+#include "platform/runtime/World.h"
 #include "platform/ui/Canvas.h"
 #include "player/FixedLook.h"
 #include "player/IUseable.h"
@@ -48,20 +48,6 @@ bool PassesAimThreshold(Vector2 stick) {
     return x >= kAimThreshold || y >= kAimThreshold || x <= -kAimThreshold || y <= -kAimThreshold;
 }
 
-float KeyAxis(std::initializer_list<Key> negative, std::initializer_list<Key> positive) {
-    float value = 0;
-    for (Key k : negative)
-        if (Input::GetKey(k)) {
-            value -= 1;
-            break;
-        }
-    for (Key k : positive)
-        if (Input::GetKey(k)) {
-            value += 1;
-            break;
-        }
-    return value;
-}
 }  // namespace
 
 void PlayerControl::Fields(FieldVisitor& v) {
@@ -108,23 +94,10 @@ void PlayerControl::SetStartingWeapon() {
     }
 }
 
-bool PlayerControl::ActionPressed(PlayerControlAction action) const {
-    // The gamepad's names for the same buttons, in the order of PlayerControlAction.
-    static constexpr std::string_view kButtonNames[] = {
-        "roll", "use", "reload", "nextWeapon", "previousWeapon", "weaponToFront"};
-    return ((frameActions_ >> uint8_t(action)) & 1u) || Input::GetButtonDown(kButtonNames[uint8_t(action)]);
-}
-
-void PlayerControl::PressAction(PlayerControlAction action) {
-    pendingActions_ |= 1u << uint8_t(action);
-}
-
 void PlayerControl::Update() {
     // Counted down whatever else happens this frame: without it no second roll could ever start.
     PlayerRollCooldownTimer();
-    frameActions_ = pendingActions_;
-    pendingActions_ = 0;
-    TrackMouseLook();
+    TrackMouseFire();
     if (isPlayerMovementDisabled || isPlayerRolling) return;
     MovementInput();
     WeaponInput();
@@ -144,28 +117,31 @@ void PlayerControl::DisablePlayer() {
 
 // --- Sticks ------------------------------------------------------------------------------------------------
 
-void PlayerControl::TrackMouseLook() {
+void PlayerControl::TrackMouseFire() {
     if (!Input::GetMouseButton(0)) {
-        mouseLooking_ = false;
+        mousePressOnInterface_ = false;
     } else if (Input::GetMouseButtonDown(0)) {
-        // A press on a control belongs to the control; a finger also reaches the game as the mouse, and
-        // fingers have the on-screen sticks.
-        mouseLooking_ =
-            Input::touchCount() == 0 && !Canvas::IsPointerOverInterface(world(), Input::mousePosition());
+        mousePressOnInterface_ = Canvas::IsPointerOverInterface(world(), Input::mousePosition());
     }
 }
 
+bool PlayerControl::FireHeld() const {
+    const InputState& input = world().input();
+    for (size_t s = 0; s < size_t(InputSource::Count); ++s) {
+        auto source = InputSource(s);
+        if (source == InputSource::Mouse && mousePressOnInterface_) continue;
+        if (input.GetButtonFrom("fire", source)) return true;
+    }
+    return false;
+}
+
 Vector2 PlayerControl::MoveStick() const {
-    Vector2 stick = Input::Stick(moveStickName_);
-    if (stick.SqrMagnitude() > 0) return stick;
-    return {KeyAxis({Key::A, Key::Left}, {Key::D, Key::Right}),
-            KeyAxis({Key::S, Key::Down}, {Key::W, Key::Up})};
+    return Input::Stick(moveStickName_);
 }
 
 Vector2 PlayerControl::LookStick() const {
-    Vector2 stick = Input::Stick(lookStickName_);
-    if (stick.SqrMagnitude() > 0 || !mouseLooking_) return stick;
-    // Full deflection towards the pointer: it aims and fires.
+    if (!Input::pointerAims()) return Input::Stick(lookStickName_);
+    // Aim at the pointer: full deflection, so the aim always passes the threshold.
     Vector3 toPointer = HelperUtilities::GetMouseWorldPosition() - transform().position();
     toPointer.z = 0;
     return toPointer.Normalized().xy();
@@ -175,8 +151,7 @@ Vector2 PlayerControl::LookStick() const {
 
 void PlayerControl::MovementInput() {
     Vector2 direction = MoveStick();
-    bool rightMouseButtonDown = Input::GetMouseButtonDown(1) || Input::GetKeyDown(Key::Space) ||
-                                ActionPressed(PlayerControlAction::Roll);
+    bool rightMouseButtonDown = Input::GetButtonDown("roll");
     if (direction.x != 0 && direction.y != 0) direction *= kDiagonalFactor;
 
     if (direction.SqrMagnitude() < kEpsilonSquared) {
@@ -268,8 +243,9 @@ void PlayerControl::AimWeaponInput(Vector3& weaponDirection, float& weaponAngleD
 
 void PlayerControl::FireWeaponInput(Vector3 weaponDirection, float weaponAngleDegrees,
                                     float playerAngleDegrees, AimDirection playerAimDirection) {
-    Vector2 look = LookStick();
-    if (look.x != 0 || look.y != 0 || Input::GetButton("fire")) {
+    // The look stick fires while held off centre; the pointer only aims, and fire is its own action.
+    Vector2 look = Input::pointerAims() ? Vector2{} : LookStick();
+    if (look.x != 0 || look.y != 0 || FireHeld()) {
         if (player && player->fireWeaponEvent)
             player->fireWeaponEvent->CallFireWeaponEvent(true, leftMouseDownPreviousFrame, playerAimDirection,
                                                          playerAngleDegrees, weaponAngleDegrees,
@@ -323,19 +299,14 @@ void PlayerControl::SetCurrentWeaponToFirstInTheList() {
 }
 
 void PlayerControl::SwitchWeaponInput() {
-    Vector2 wheel = Input::mouseScrollDelta();
-    if (wheel.y < 0 || ActionPressed(PlayerControlAction::PreviousWeapon)) PreviousWeapon();
-    if (wheel.y > 0 || ActionPressed(PlayerControlAction::NextWeapon)) NextWeapon();
-    static constexpr Key kDigits[] = {Key::Digit1, Key::Digit2, Key::Digit3, Key::Digit4, Key::Digit5,
-                                      Key::Digit6, Key::Digit7, Key::Digit8, Key::Digit9};
-    for (int i = 0; i < 9; ++i)
-        if (Input::GetKeyDown(kDigits[i])) SetWeaponByIndex(i + 1);
-    if (Input::GetKeyDown(Key::Digit0)) SetWeaponByIndex(10);
-    // The key list may not name Minus yet; then only the button reorders.
-    static const Key kMinus = KeyFromName("Minus");
-    if ((kMinus != Key::None && Input::GetKeyDown(kMinus)) ||
-        ActionPressed(PlayerControlAction::WeaponToFront))
-        SetCurrentWeaponToFirstInTheList();
+    if (Input::GetButtonDown("previousWeapon")) PreviousWeapon();
+    if (Input::GetButtonDown("nextWeapon")) NextWeapon();
+    static constexpr std::string_view kWeaponActions[] = {"weapon1", "weapon2", "weapon3", "weapon4",
+                                                          "weapon5", "weapon6", "weapon7", "weapon8",
+                                                          "weapon9", "weapon10"};
+    for (int i = 0; i < 10; ++i)
+        if (Input::GetButtonDown(kWeaponActions[i])) SetWeaponByIndex(i + 1);
+    if (Input::GetButtonDown("weaponToFront")) SetCurrentWeaponToFirstInTheList();
 }
 
 void PlayerControl::ReloadWeaponInput() {
@@ -347,13 +318,13 @@ void PlayerControl::ReloadWeaponInput() {
     if (currentWeapon->weaponRemainingAmmo < details.weaponClipAmmoCapacity && !details.hasInfiniteAmmo)
         return;
     if (currentWeapon->weaponClipRemainingAmmo == details.weaponClipAmmoCapacity) return;
-    if (Input::GetKeyDown(Key::R) || ActionPressed(PlayerControlAction::Reload)) {
+    if (Input::GetButtonDown("reload")) {
         if (player->reloadWeaponEvent) player->reloadWeaponEvent->CallReloadWeaponEvent(currentWeapon, 0);
     }
 }
 
 void PlayerControl::UseItemInput() {
-    if (!Input::GetKeyDown(Key::E) && !ActionPressed(PlayerControlAction::Use)) return;
+    if (!Input::GetButtonDown("use")) return;
     Vector3 position = player ? player->GetPlayerPosition() : transform().position();
     // Gathered first: using an item may switch colliders off or make new ones.
     std::vector<IUseable*> useables;

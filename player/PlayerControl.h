@@ -2,17 +2,14 @@
 // Turns the user's input into requests on the player's own channels: movement (walk, idle, roll), aim
 // and fire, weapon choice, reload and use. It never moves or fires anything itself.
 //
-// Every device feeds the same two sticks and the same buttons:
-//   movement stick  InputState's "move" (the on-screen stick, the gamepad's left stick, scripts); while it
-//                   is centred, W A S D or the arrow keys
-//   look stick      InputState's "look" (FixedLook, the gamepad's right stick); while it is centred, the
-//                   primary mouse button held away from the interface points it at the pointer
-//   buttons         roll: secondary mouse button or Space; use: E; reload: R; weapons: the wheel, the digit
-//                   keys (0 is weapon 10) and Minus (current weapon to the front); the gamepad's named
-//                   buttons ("roll", "use", "reload", "nextWeapon", "previousWeapon") and the on-screen
-//                   buttons (through PressAction) press the same; the gamepad's "fire" held fires along
-//                   the aim held
-// Held off centre, the look stick aims (beyond 0.4 on either axis) and fires (any non-zero value).
+// It reads actions only (Input.h), which every device writes through the bindings asset:
+//   "move"          the movement stick (the on-screen stick, W A S D and the arrows, a pad's left stick)
+//   "look"          the look stick (FixedLook, a pad's right stick): held off centre it aims (beyond 0.4
+//                   on either axis) and fires (any non-zero value)
+//   the pointer     once the mouse has moved, aim follows the pointer (until a look stick is used)
+//   "fire"          fires along the aim held (the left mouse button, a pad's right trigger); a mouse press
+//                   that lands on the interface belongs to the interface and does not fire
+//   "roll", "use", "reload", "nextWeapon", "previousWeapon", "weapon1" … "weapon10", "weaponToFront"
 //
 // The roll cooldown counts down every frame, so a roll can follow the last one once its cooldown has
 // passed. The switching, reload and use handlers run every frame after the movement and weapon input. A
@@ -23,9 +20,9 @@
 #include <string>
 
 #include "core/AimDirection.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Routine.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
+#include "platform/runtime/Routine.h"
 
 namespace mh {
 
@@ -33,9 +30,6 @@ class FixedLook;
 class OnScreenStick;
 class Player;
 struct MovementDetailsSO;
-
-// What an on-screen or gamepad button asks of the control.
-enum class PlayerControlAction : uint8_t { Roll, Use, Reload, NextWeapon, PreviousWeapon, WeaponToFront };
 
 class PlayerControl : public Component {
 public:
@@ -69,10 +63,9 @@ public:
     void EnablePlayer();
     // Stops the player at once (an idle request) and ignores input until enabled again.
     void DisablePlayer();
-    // Wheel, digit keys and Minus, and the weapon buttons pressed this frame.
+    // The weapon actions pressed this frame: next and previous (the wheel), weapon1 … weapon10 (the
+    // digit keys, 0 being weapon 10) and weaponToFront (Minus).
     void SwitchWeaponInput();
-    // A button press for the next frame's input (on-screen and gamepad buttons).
-    void PressAction(PlayerControlAction action);
 
     // Weapon selection, 1-based; numbers outside the list are ignored.
     void SetWeaponByIndex(int weaponIndex);
@@ -96,23 +89,19 @@ private:
     void ReloadWeaponInput();
     void UseItemInput();
     void PlayerRollCooldownTimer();
-    void TrackMouseLook();
+    void TrackMouseFire();
     void StopPlayerRollRoutine();
     void StopPlayerRollRoutineOnCollision(const Collision2D& collision);
     Routine PlayerRollRoutine(Vector3 direction);
-    // Pressed this frame on the screen or on a gamepad.
-    bool ActionPressed(PlayerControlAction action) const;
-
-    // Buttons pressed since the last frame, and the ones this frame acts on.
-    uint32_t pendingActions_ = 0;
-    uint32_t frameActions_ = 0;
+    // Fire is held on some device (a mouse press on the interface aside).
+    bool FireHeld() const;
     // The direction of the roll in progress (length at most 1).
     Vector2 rollDirection_{};
     // The InputState sticks the scene's on-screen sticks write, taken when they are found.
     std::string moveStickName_ = "move";
     std::string lookStickName_ = "look";
-    // The primary mouse button went down away from the interface, so holding it aims.
-    bool mouseLooking_ = false;
+    // The primary mouse button went down on the interface, so holding it does not fire.
+    bool mousePressOnInterface_ = false;
 };
 
 }  // namespace mh

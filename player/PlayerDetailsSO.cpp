@@ -1,10 +1,10 @@
 #include "player/PlayerDetailsSO.h"
 
 #include "combat/WeaponDetailsSO.h"
-#include "platform/AnimatorController.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Prefab.h"
-#include "platform/Sprite.h"
+#include "platform/render/AnimatorController.h"
+#include "platform/render/Sprite.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Prefab.h"
 
 namespace mh {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Assets.h"
+#include "platform/runtime/Assets.h"
 
 namespace mh {
 

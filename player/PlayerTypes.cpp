@@ -3,7 +3,7 @@
 #include "audio/SoundEffect.h"
 #include "audio/SoundEffectManager.h"
 #include "combat/ActiveWeapon.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/runtime/ComponentRegistry.h"
 #include "player/AimWeapon.h"
 #include "player/AnimatePlayer.h"
 #include "player/CameraTarget.h"
@@ -12,7 +12,6 @@
 #include "player/MovementByVelocity.h"
 #include "player/MovementToPosition.h"
 #include "player/Player.h"
-#include "player/PlayerActionButton.h"
 #include "player/PlayerControl.h"
 #include "player/ScreenCursor.h"
 #include "player/StickMover.h"
@@ -34,8 +33,6 @@ void RegisterPlayerTypes(ComponentRegistry& registry) {
     registry.Register<ScreenCursor>("ScreenCursor");
     registry.Register<FixedLook>("FixedLook");
     registry.Register<StickMover>("StickMover");
-    registry.Register<PlayerActionButton>("PlayerActionButton")
-        .Operation("Press", &PlayerActionButton::Press);
     registry.Register<ActiveWeapon>("ActiveWeapon");
     registry.Register<SoundEffect>("SoundEffect");
     registry.Register<SoundEffectManager>("SoundEffectManager")

@@ -1,14 +1,17 @@
 #include "player/ScreenCursor.h"
 
-#include "platform/Entity.h"
-#include "platform/Input.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/World.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
 namespace mh {
 
 void ScreenCursor::OnCreate() {
     world().input().SetPointerVisible(false);
+    image_ = GetComponent<Image>();
+    if (image_) image_->SetEnabled(false);
 }
 
 void ScreenCursor::OnDestroy() {
@@ -16,6 +19,10 @@ void ScreenCursor::OnDestroy() {
 }
 
 void ScreenCursor::Update() {
+    const InputState& input = world().input();
+    bool show = input.pointerHasMoved() && input.lastDevice() == InputDeviceKind::KeyboardMouse;
+    if (show != shown_ && image_) image_->SetEnabled(show);
+    shown_ = show;
     Vector2 pointer = Input::mousePosition();
     if (auto* rect = GetComponent<RectTransform>()) {
         rect->SetScreenPosition(pointer);

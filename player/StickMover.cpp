@@ -1,11 +1,11 @@
 #include "player/StickMover.h"
 
-#include "platform/AnimationHash.h"
-#include "platform/Animator.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Time.h"
-#include "platform/World.h"
+#include "platform/render/AnimationHash.h"
+#include "platform/render/Animator.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Time.h"
+#include "platform/runtime/World.h"
 #include "platform/ui/OnScreenStick.h"
 
 namespace mh {

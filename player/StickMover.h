@@ -4,7 +4,7 @@
 // it forwards, and the animator's integer "Speed" says whether it walks. Forwards is the entity's own up
 // (+y turned by its rotation) in this top-down world; a push to the right turns it clockwise.
 
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

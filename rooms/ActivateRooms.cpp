@@ -3,10 +3,10 @@
 #include "core/HelperUtilities.h"
 #include "dungeon/DungeonBuilder.h"
 #include "flow/GameManager.h"
-#include "platform/Camera.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Log.h"
 #include "rooms/InstantiatedRoom.h"
 
 namespace mh {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/Camera.h"
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/render/Camera.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

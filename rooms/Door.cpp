@@ -3,11 +3,11 @@
 #include "audio/SoundEffectManager.h"
 #include "core/GameResources.h"
 #include "core/Settings.h"
-#include "platform/Animator.h"
-#include "platform/AudioSource.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Physics2D.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/Animator.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

@@ -14,8 +14,8 @@
 //   any --LockDoor--> locked (closed, solid on, trigger off)
 //   locked --UnlockDoor--> open (sound) if it had been opened before, else closed
 
-#include "platform/Component.h"
-#include "platform/Physics2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

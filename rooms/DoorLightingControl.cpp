@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/GameResources.h"
-#include "platform/Entity.h"
-#include "platform/Material.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/render/Material.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/Entity.h"
 #include "rooms/Door.h"
 #include "rooms/LightingFade.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Object.h"
 
 namespace mh {
 

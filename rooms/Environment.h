@@ -2,9 +2,9 @@
 // Marks a decorative sprite of a room's environment, so that room lighting fades it in with the room.
 // Decorations under the room's environment entity are found only while that entity is active.
 
-#include "platform/Component.h"
-#include "platform/FieldVisitor.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
+#include "platform/runtime/Object.h"
 
 namespace mh {
 

@@ -2,8 +2,8 @@
 
 #include "core/GameResources.h"
 #include "core/Settings.h"
-#include "platform/Material.h"
-#include "platform/Time.h"
+#include "platform/render/Material.h"
+#include "platform/runtime/Time.h"
 
 namespace mh {
 

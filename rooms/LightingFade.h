@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/Routine.h"
+#include "platform/runtime/Routine.h"
 
 namespace mh {
 

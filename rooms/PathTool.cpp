@@ -6,9 +6,9 @@
 
 #include "dungeon/RoomTemplateSO.h"
 #include "enemies/AStar.h"
-#include "platform/Assets.h"
-#include "platform/Grid.h"
-#include "platform/World.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/World.h"
+#include "platform/tiles/Grid.h"
 #include "rooms/InstantiatedRoom.h"
 #include "rooms/StandaloneRoom.h"
 

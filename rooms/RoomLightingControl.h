@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/StaticEventHandler.h"
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Object.h"
 
 namespace mh {
 

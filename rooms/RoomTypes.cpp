@@ -1,6 +1,6 @@
 #include "rooms/RoomTypes.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/runtime/ComponentRegistry.h"
 #include "rooms/ActivateRooms.h"
 #include "rooms/Door.h"
 #include "rooms/DoorLightingControl.h"

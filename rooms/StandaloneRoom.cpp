@@ -1,10 +1,10 @@
 #include "rooms/StandaloneRoom.h"
 
 #include "dungeon/RoomTemplateSO.h"
-#include "platform/Entity.h"
-#include "platform/Log.h"
-#include "platform/Prefab.h"
-#include "platform/World.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Prefab.h"
+#include "platform/runtime/World.h"
 #include "rooms/InstantiatedRoom.h"
 
 namespace mh {

@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/debug}"
-smoke="$build/murkhold-window-smoke"
+smoke="$build/tests/murkhold-window-smoke"
 game="$build/murkhold"
 picture="$build/window-smoke.png"
 showcase="$build/showcase.png"

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "platform/Assets.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Layers.h"
-#include "platform/Log.h"
-#include "platform/Sprite.h"
+#include "platform/physics/Layers.h"
+#include "platform/render/Sprite.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Log.h"
 
 namespace mh {
 

@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Physics2D.h"
-#include "platform/World.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/runtime/World.h"
 
 namespace mh {
 
@@ -39,6 +39,7 @@ public:
     float Mass(const Rigidbody2D& body) const;
 
     void Step(float dt) override;
+    size_t bodyCount() const override { return size_t(b2world_.GetBodyCount()); }
     // Brings fixtures and body positions up to date with components and transforms (queries call it).
     void Sync();
 

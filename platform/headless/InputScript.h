@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 
 namespace mh {
 

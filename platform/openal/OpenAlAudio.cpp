@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/AudioClip.h"
-#include "platform/AudioSource.h"
-#include "platform/Log.h"
-#include "platform/Object.h"
-#include "platform/World.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Object.h"
+#include "platform/runtime/World.h"
 
 namespace mh {
 

@@ -14,12 +14,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/AudioDevice.h"
+
 namespace mh {
 
 class World;
 class AudioSource;
 
-class OpenAlAudio {
+class OpenAlAudio final : public AudioDevice {
 public:
     struct Options {
         // The device to open, by OpenAL's name for it; empty for the system's default.
@@ -35,11 +37,11 @@ public:
     OpenAlAudio& operator=(const OpenAlAudio&) = delete;
 
     // Call once per frame, after World::Tick.
-    void Update(World& world);
+    void Update(World& world) override;
 
-    bool hasDevice() const;
+    bool hasDevice() const override;
     // OpenAL's name for the open device; "" when silent.
-    std::string deviceName() const;
+    std::string deviceName() const override;
 
     // What the device is doing for one source. Without a device (or before the source was mirrored) it
     // answers what the device would be doing.

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/DataFolder.h"
+#include "platform/persistence/DataFolder.h"
 
 namespace mh {
 

@@ -1,11 +1,9 @@
-// The per-user data folder. The system's folder comes from SDL, which knows where each platform keeps
-// application data (the phone builds get theirs the same way).
+// The per-user data folder. The system's folder is told by the program at start (the window backend knows
+// where each platform keeps application data); without it, files go to the current folder.
 
-#include "platform/DataFolder.h"
+#include "platform/persistence/DataFolder.h"
 
-#include <SDL.h>
-
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 
 namespace mh {
 
@@ -22,18 +20,8 @@ std::string WithoutTrailingSeparator(std::string path) {
     return path;
 }
 
-const std::string& SystemFolder() {
-    static const std::string folder = [] {
-        char* pref = SDL_GetPrefPath("Murkhold", "Murkhold");
-        if (!pref) {
-            Log::Error(std::string("No per-user data folder (") + SDL_GetError() +
-                       "); settings and high scores go to the current folder");
-            return std::string(".");
-        }
-        std::string path = WithoutTrailingSeparator(pref);
-        SDL_free(pref);
-        return path;
-    }();
+std::string& SystemFolder() {
+    static std::string folder;
     return folder;
 }
 
@@ -43,8 +31,18 @@ void SetDataFolder(const std::filesystem::path& folder) {
     ChosenFolder() = folder;
 }
 
+void SetSystemDataFolder(const std::filesystem::path& folder) {
+    SystemFolder() = WithoutTrailingSeparator(folder.string());
+}
+
 std::string DataFolder() {
     if (!ChosenFolder().empty()) return WithoutTrailingSeparator(ChosenFolder().string());
+    if (SystemFolder().empty()) {
+        static bool told = false;
+        if (!told) Log::Error("No per-user data folder; settings and high scores go to the current folder");
+        told = true;
+        return ".";
+    }
     return SystemFolder();
 }
 

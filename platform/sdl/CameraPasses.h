@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/SpriteBatcher.h"
+#include "platform/render/SpriteBatcher.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Camera.h"
-#include "platform/Entity.h"
-#include "platform/Log.h"
-#include "platform/Material.h"
-#include "platform/Transform.h"
-#include "platform/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Transform.h"
+#include "platform/runtime/World.h"
 #include "platform/sdl/CameraPasses.h"
 #include "platform/sdl/ShaderList.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SpriteBatcher.h"
+#include "platform/render/SpriteBatcher.h"
 #include "platform/sdl/GlShaders.h"
 #include "platform/sdl/GlTextures.h"
 #include "platform/sdl/PixelLayout.h"

@@ -1,6 +1,6 @@
 #include "platform/sdl/GlShaders.h"
 
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/sdl/ShaderList.h"
 
 namespace mh {

@@ -1,6 +1,6 @@
 #include "platform/sdl/GlTextures.h"
 
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 #include "platform/sdl/TextureImage.h"
 #include "platform/ui/Font.h"
 

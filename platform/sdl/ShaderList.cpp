@@ -1,6 +1,6 @@
 #include "platform/sdl/ShaderList.h"
 
-#include "platform/Material.h"
+#include "platform/render/Material.h"
 
 namespace mh {
 

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Math.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

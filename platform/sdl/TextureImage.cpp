@@ -1,13 +1,12 @@
 #include "platform/sdl/TextureImage.h"
 
 #include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
-#include "platform/Log.h"
+#include "platform/runtime/Log.h"
 
 namespace mh {
 
@@ -78,23 +77,6 @@ Color TextureImage::Texel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
     const uint8_t* p = &rgba_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
     return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
-}
-
-bool WritePngBottomUp(const std::filesystem::path& file, int width, int height, const uint8_t* rgba,
-                      std::string& error) {
-    if (width <= 0 || height <= 0) {
-        error = "nothing to write (empty picture)";
-        return false;
-    }
-    // PNG rows run top-down.
-    size_t stride = size_t(width) * 4;
-    std::vector<uint8_t> rows(rgba, rgba + stride * size_t(height));
-    FlipRows(rows.data(), width, height);
-    if (!stbi_write_png(file.string().c_str(), width, height, 4, rows.data(), int(stride))) {
-        error = "cannot write " + file.string();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace mh

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/Math.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 
@@ -39,10 +39,5 @@ private:
     int height_;
     std::vector<uint8_t> rgba_;
 };
-
-// Writes RGBA pixels, bottom row first (as glReadPixels returns them), to a PNG file. False, and the reason
-// in error, when the file cannot be written.
-bool WritePngBottomUp(const std::filesystem::path& file, int width, int height, const uint8_t* rgba,
-                      std::string& error);
 
 }  // namespace mh

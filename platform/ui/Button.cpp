@@ -1,7 +1,7 @@
 #include "platform/ui/Button.h"
 
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 

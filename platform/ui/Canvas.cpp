@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/World.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/World.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiTree.h"
 

@@ -20,9 +20,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Math.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Math.h"
 #include "platform/ui/RectTransform.h"
 
 namespace mh {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

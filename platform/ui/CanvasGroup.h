@@ -3,7 +3,7 @@
 // inside one at 0.5 draws at 0.25), a non-interactable group turns off every control below it, and a group
 // that does not block pointers lets them through to whatever lies underneath.
 
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 
 namespace mh {
 

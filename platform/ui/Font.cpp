@@ -6,8 +6,8 @@
 #include <map>
 #include <sstream>
 
-#include "platform/Log.h"
-#include "platform/ui/PngFile.h"
+#include "platform/render/PngFile.h"
+#include "platform/runtime/Log.h"
 
 namespace mh {
 
@@ -312,7 +312,7 @@ const Glyph& Font::GlyphFor(uint32_t cp) const {
 }
 
 bool Font::WriteAtlasPng(const std::filesystem::path& file, std::string& error) const {
-    return WritePngFile(file, atlasWidth_, atlasHeight_, atlas_, error);
+    return WritePngFile(file, atlasWidth_, atlasHeight_, 4, atlas_.data(), PngRows::BottomFirst, error);
 }
 
 }  // namespace mh

@@ -1,6 +1,6 @@
 #include "platform/ui/Image.h"
 
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

@@ -2,9 +2,9 @@
 // A picture or a plain coloured rectangle filling its element's rectangle. Buttons tint their image by
 // state; the tint multiplies the authored colour without changing it.
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Sprite.h"
+#include "platform/render/Sprite.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

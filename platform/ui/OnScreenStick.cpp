@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Input.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 

@@ -15,9 +15,9 @@
 #include <span>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Math.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Math.h"
 #include "platform/ui/PointerTarget.h"
 
 namespace mh {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/Math.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

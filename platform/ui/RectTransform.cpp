@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ScrollList.h"
 #include "platform/ui/VerticalLayout.h"

@@ -12,8 +12,8 @@
 // A parent with a VerticalLayout places its children itself, and a ScrollList moves its content; an entity
 // without a RectTransform inside a canvas takes its parent's rectangle as its own.
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

@@ -5,7 +5,7 @@
 // (the content's top at the view's top) and the content's overhang, so the list never scrolls past its
 // ends.
 
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 #include "platform/ui/PointerTarget.h"
 
 namespace mh {

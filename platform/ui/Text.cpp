@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
 

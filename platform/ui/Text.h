@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Math.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextLayout.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Component.h"
+#include "platform/runtime/Component.h"
 #include "platform/ui/PointerTarget.h"
 #include "platform/ui/UiEvent.h"
 

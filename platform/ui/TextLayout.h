@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FieldVisitor.h"
-#include "platform/Math.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Math.h"
 #include "platform/ui/Font.h"
 
 namespace mh {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <map>
 
-#include "platform/Entity.h"
-#include "platform/SpriteBatcher.h"
-#include "platform/World.h"
+#include "platform/render/SpriteBatcher.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"

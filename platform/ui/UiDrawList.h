@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/runtime/Math.h"
 
 namespace mh {
 

@@ -2,10 +2,10 @@
 
 #include <typeindex>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Log.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Log.h"
 
 namespace mh {
 

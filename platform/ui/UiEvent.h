@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Object.h"
+#include "platform/runtime/Object.h"
 
 namespace mh {
 

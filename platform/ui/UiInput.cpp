@@ -1,8 +1,8 @@
 #include "platform/ui/UiInput.h"
 
-#include "platform/Entity.h"
-#include "platform/Input.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PointerTarget.h"

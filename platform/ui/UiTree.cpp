@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Entity.h"
-#include "platform/World.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"

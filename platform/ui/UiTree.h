@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/runtime/Math.h"
 #include "platform/ui/RectTransform.h"
 
 namespace mh {

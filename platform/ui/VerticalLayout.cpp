@@ -1,7 +1,7 @@
 #include "platform/ui/VerticalLayout.h"
 
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
 #include "platform/ui/RectTransform.h"
 
 namespace mh {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "audio/AudioFixtures.h"
-#include "platform/AudioClip.h"
+#include "platform/audio/AudioClip.h"
 #include "support/TestWorld.h"
 
 namespace mh {

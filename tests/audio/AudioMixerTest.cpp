@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/Time.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/runtime/Time.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "AudioFixtures.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioSource.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "support/TestWorld.h"
 
 namespace mh {

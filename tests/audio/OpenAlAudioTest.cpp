@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "audio/AudioFixtures.h"
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/openal/OpenAlAudio.h"
 #include "support/TestWorld.h"
 

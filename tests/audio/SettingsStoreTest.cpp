@@ -5,8 +5,8 @@
 #include <set>
 #include <sstream>
 
-#include "platform/DataFolder.h"
-#include "platform/SettingsStore.h"
+#include "platform/persistence/DataFolder.h"
+#include "platform/persistence/SettingsStore.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -18,8 +18,8 @@
 #include "core/StaticEventHandler.h"
 #include "core/WeaponFiredEvent.h"
 #include "core/WeaponReloadedEvent.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Entity.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/Entity.h"
 #include "support/TestWorld.h"
 
 namespace mh {

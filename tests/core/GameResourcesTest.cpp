@@ -4,10 +4,10 @@
 
 #include "app/GameTypes.h"
 #include "core/GameResources.h"
-#include "platform/Entity.h"
-#include "platform/Prefab.h"
-#include "platform/Resources.h"
-#include "platform/World.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Prefab.h"
+#include "platform/runtime/Resources.h"
+#include "platform/runtime/World.h"
 #include "support/TestWorld.h"
 
 namespace mh {

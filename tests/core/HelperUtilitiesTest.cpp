@@ -8,8 +8,8 @@
 
 #include "core/HelperUtilities.h"
 #include "core/IdleEvent.h"
-#include "platform/Camera.h"
-#include "platform/Entity.h"
+#include "platform/render/Camera.h"
+#include "platform/runtime/Entity.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/PoolManager.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Entity.h"
-#include "platform/Prefab.h"
-#include "platform/World.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Prefab.h"
+#include "platform/runtime/World.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/Settings.h"
-#include "platform/AnimationHash.h"
+#include "platform/render/AnimationHash.h"
 
 namespace mh {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/SingletonComponent.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Entity.h"
-#include "platform/World.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/World.h"
 #include "support/TestWorld.h"
 
 namespace mh {

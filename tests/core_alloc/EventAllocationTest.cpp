@@ -21,7 +21,7 @@
 #include "core/StaticEventHandler.h"
 #include "core/WeaponFiredEvent.h"
 #include "core/WeaponReloadedEvent.h"
-#include "platform/Entity.h"
+#include "platform/runtime/Entity.h"
 #include "support/TestWorld.h"
 
 namespace {

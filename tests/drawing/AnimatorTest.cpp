@@ -1,12 +1,12 @@
-#include "platform/Animator.h"
+#include "platform/render/Animator.h"
 
 #include <string>
 #include <vector>
 
-#include "platform/AnimationHash.h"
-#include "platform/Assets.h"
-#include "platform/Prefab.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/render/AnimationHash.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Prefab.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -1,11 +1,11 @@
-#include "platform/CameraFollow.h"
+#include "platform/render/CameraFollow.h"
 
 #include <cmath>
 
-#include "platform/Assets.h"
-#include "platform/Camera.h"
-#include "platform/CameraTargetGroup.h"
-#include "platform/Prefab.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CameraTargetGroup.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Prefab.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -1,10 +1,10 @@
-#include "platform/ParticleSystem.h"
+#include "platform/render/ParticleSystem.h"
 
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/Prefab.h"
-#include "platform/Random.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Prefab.h"
+#include "platform/runtime/Random.h"
 #include "support/TestWorld.h"
 
 namespace mh {

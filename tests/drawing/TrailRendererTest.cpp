@@ -1,6 +1,6 @@
-#include "platform/TrailRenderer.h"
+#include "platform/render/TrailRenderer.h"
 
-#include "platform/Entity.h"
+#include "platform/runtime/Entity.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -12,8 +12,8 @@
 #include "dungeon/RoomNodeGraphSO.h"
 #include "dungeon/RoomNodeTypeSO.h"
 #include "dungeon/RoomTemplateSO.h"
-#include "platform/Assets.h"
-#include "platform/Random.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Random.h"
 #include "rooms/InstantiatedRoom.h"
 #include "support/TestWorld.h"
 

@@ -12,8 +12,8 @@
 #include "dungeon/RoomNodeGraphSO.h"
 #include "enemies/EnemyDetailsSO.h"
 #include "enemies/RandomSpawnableObject.h"
-#include "platform/Assets.h"
-#include "platform/Random.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Random.h"
 #include "support/TestWorld.h"
 
 namespace mh {

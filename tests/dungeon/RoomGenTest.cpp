@@ -5,7 +5,7 @@
 
 #include "dungeon/DungeonTools.h"
 #include "dungeon/RoomTemplateSO.h"
-#include "platform/Assets.h"
+#include "platform/runtime/Assets.h"
 #include "support/TestWorld.h"
 #include "tools/roomgen/RoomLayout.h"
 #include "tools/roomgen/RoomMapWriter.h"

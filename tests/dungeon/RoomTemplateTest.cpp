@@ -9,8 +9,8 @@
 #include "dungeon/DungeonFixtures.h"
 #include "dungeon/DungeonLevelSO.h"
 #include "dungeon/RoomNodeTypeSO.h"
-#include "platform/Assets.h"
-#include "platform/Prefab.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Prefab.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -11,8 +11,8 @@
 #include "core/Settings.h"
 #include "enemies/AStar.h"
 #include "enemies/GridNodes.h"
-#include "platform/Grid.h"
-#include "platform/World.h"
+#include "platform/runtime/World.h"
+#include "platform/tiles/Grid.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -1,11 +1,11 @@
-#include "platform/headless/HeadlessBackend.h"
+#include "app/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Random.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Time.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/Random.h"
+#include "platform/runtime/Time.h"
 #include "support/TestWorld.h"
 
 namespace mh {
@@ -35,7 +35,8 @@ public:
         Vector2 move = Input::Stick("move");
         Vector3 p = transform().position();
         p += Vector3(move.x, move.y, 0) * Time::DeltaTime() * 4.f;
-        p += Vector3(Random::Range(-0.1f, 0.1f), Random::Range(-0.1f, 0.1f), 0);
+        p += Vector3(Random::Range(RandomStream::Dungeon, -0.1f, 0.1f),
+                     Random::Range(RandomStream::Dungeon, -0.1f, 0.1f), 0);
         transform().SetPosition(p);
     }
 };

@@ -1,8 +1,8 @@
-#include "platform/Physics2D.h"
+#include "platform/physics/Physics2D.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Time.h"
+#include "platform/runtime/Time.h"
 #include "support/TestWorld.h"
 
 namespace mh {

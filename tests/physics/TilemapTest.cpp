@@ -1,9 +1,9 @@
-#include "platform/Tilemap.h"
+#include "platform/tiles/Tilemap.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Physics2D.h"
-#include "platform/TilemapCollider2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/tiles/TilemapCollider2D.h"
 #include "support/TestWorld.h"
 
 namespace mh {

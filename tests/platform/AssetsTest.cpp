@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "Fixtures.h"
-#include "platform/Assets.h"
-#include "platform/Prefab.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Prefab.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/Component.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Entity.h"
-#include "platform/FieldVisitor.h"
-#include "platform/Math.h"
-#include "platform/World.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Math.h"
+#include "platform/runtime/World.h"
 
 namespace mh::test {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "platform/Entity.h"
-#include "platform/Transform.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Transform.h"
 #include "support/TestWorld.h"
 
 namespace mh {

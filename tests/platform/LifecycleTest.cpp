@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "Probe.h"
-#include "platform/Object.h"
-#include "platform/Routine.h"
+#include "platform/runtime/Object.h"
+#include "platform/runtime/Routine.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Entity.h"
-#include "platform/World.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/World.h"
 
 namespace mh::test {
 

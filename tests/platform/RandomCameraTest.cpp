@@ -1,7 +1,7 @@
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Random.h"
+#include "platform/render/Camera.h"
+#include "platform/runtime/Random.h"
 #include "support/TestWorld.h"
 
 namespace mh {
@@ -12,8 +12,8 @@ TEST(RandomTest, SameSeedGivesTheSameSequence) {
         Random::InitState(seed);
         std::vector<float> out;
         for (int i = 0; i < 50; ++i) {
-            out.push_back(float(Random::Range(0, 1000)));
-            out.push_back(Random::Range(-1.f, 1.f));
+            out.push_back(float(Random::Range(RandomStream::Dungeon, 0, 1000)));
+            out.push_back(Random::Range(RandomStream::Dungeon, -1.f, 1.f));
         }
         return out;
     };

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "Probe.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Routine.h"
-#include "platform/Time.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/Routine.h"
+#include "platform/runtime/Time.h"
 #include "support/TestWorld.h"
 
 namespace mh {

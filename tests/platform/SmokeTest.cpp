@@ -1,4 +1,4 @@
-#include "platform/Camera.h"
+#include "platform/render/Camera.h"
 #include "support/TestWorld.h"
 
 namespace mh {

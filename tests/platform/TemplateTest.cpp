@@ -3,8 +3,8 @@
 
 #include "Fixtures.h"
 #include "Probe.h"
-#include "platform/Assets.h"
-#include "platform/Prefab.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Prefab.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "PlayerFixtures.h"
-#include "platform/Animator.h"
-#include "platform/CameraTargetGroup.h"
-#include "platform/Entity.h"
-#include "platform/Input.h"
-#include "platform/Prefab.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Animator.h"
+#include "platform/render/CameraTargetGroup.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Prefab.h"
+#include "platform/runtime/World.h"
 #include "platform/ui/OnScreenStick.h"
 #include "platform/ui/RectTransform.h"
 #include "player/CameraTarget.h"

@@ -4,9 +4,9 @@
 #include "core/IdleEvent.h"
 #include "core/MovementByVelocityEvent.h"
 #include "core/MovementToPositionEvent.h"
-#include "platform/Entity.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Random.h"
 #include "player/MovementDetailsSO.h"
 #include "player/Player.h"
 #include "player/PlayerControl.h"
@@ -20,9 +20,9 @@ TEST_F(PlayerTest, AMoveSpeedRangeOfOneValueDrawsNothing) {
     MovementDetailsSO fixed;  // 8 … 8
     Random::InitState(7);
     EXPECT_EQ(fixed.GetMoveSpeed(), 8);
-    uint32_t next = Random::Source().NextU32();
+    uint32_t next = Random::Stream(RandomStream::AI).NextU32();
     Random::InitState(7);
-    EXPECT_EQ(Random::Source().NextU32(), next);
+    EXPECT_EQ(Random::Stream(RandomStream::AI).NextU32(), next);
 }
 
 TEST_F(PlayerTest, AMoveSpeedRangeIsDrawnOncePerMover) {

@@ -5,10 +5,10 @@
 #include "PlayerFixtures.h"
 #include "combat/ActiveWeapon.h"
 #include "combat/Weapon.h"
-#include "platform/Camera.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Entity.h"
-#include "platform/Physics2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/Camera.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/Entity.h"
 #include "player/IUseable.h"
 #include "player/Player.h"
 
@@ -41,7 +41,7 @@ TEST_F(PlayerTest, MovementStickBecomesVelocityOrIdleWithTheDiagonalFactorOnlyOf
     }
 }
 
-TEST_F(PlayerTest, KeysDriveTheMovementStickWhileItIsCentred) {
+TEST_F(PlayerTest, KeysDriveTheMovementStickAsAnyOtherDeviceDoes) {
     ASSERT_NE(MakePlayer(), nullptr);
     Frame([](InputState& s) {
         s.SetKey(Key::W, true);
@@ -50,9 +50,16 @@ TEST_F(PlayerTest, KeysDriveTheMovementStickWhileItIsCentred) {
     ASSERT_EQ(probe->velocities.size(), 1u);
     EXPECT_FLOAT_EQ(probe->velocities[0].moveDirection.x, 0.7f);
     EXPECT_FLOAT_EQ(probe->velocities[0].moveDirection.y, 0.7f);
-    // The stick wins over the keys.
-    Frame([](InputState& s) { s.SetStick("move", {-1, 0}); });
+    // A stick pushed while one key still holds: the longer push wins, and letting go of the stick hands
+    // the movement back to the key.
+    Frame([](InputState& s) {
+        s.SetKey(Key::W, false);
+        s.SetStick("move", {-1, 0});
+    });
     EXPECT_FLOAT_EQ(probe->velocities.back().moveDirection.x, -1);
+    EXPECT_FLOAT_EQ(probe->velocities.back().moveDirection.y, 0);
+    Frame([](InputState& s) { s.SetStick("move", {0, 0}); });
+    EXPECT_FLOAT_EQ(probe->velocities.back().moveDirection.x, 1);
     EXPECT_FLOAT_EQ(probe->velocities.back().moveDirection.y, 0);
 }
 
@@ -242,24 +249,42 @@ TEST_F(PlayerTest, CurrentWeaponToTheFrontRenumbersTheList) {
 TEST_F(PlayerTest, OnScreenAndGamepadButtonsPressTheSameActionsAsTheKeys) {
     ASSERT_NE(MakePlayer(), nullptr);
     Frame();
-    control->PressAction(PlayerControlAction::NextWeapon);
-    EXPECT_EQ(control->currentWeaponIndex, 1);  // acted on in the next frame
+    // An on-screen button tapped inside one frame: pressed from the next frame, released the one after.
+    world.input().SetButtonNextFrame("nextWeapon", true, InputSource::Touch);
+    world.input().SetButtonNextFrame("nextWeapon", false, InputSource::Touch);
+    EXPECT_EQ(control->currentWeaponIndex, 1);
     Frame();
     EXPECT_EQ(control->currentWeaponIndex, 2);
     Frame();
     EXPECT_EQ(control->currentWeaponIndex, 2);  // once per press
-    Frame([](InputState& s) { s.SetButton("previousWeapon", true); });
+    // The pad's left shoulder, through the bindings.
+    GamepadState pad;
+    pad.connected = true;
+    pad.buttons[size_t(PadButton::LeftShoulder)] = true;
+    Frame([&](InputState& s) { s.SetGamepad(pad); });
     Frame();  // still held
     EXPECT_EQ(control->currentWeaponIndex, 1);
-    // The pad's fire button fires along the aim held, with the look stick at rest.
+    // The pad's fire trigger fires along the aim held, with the look stick at rest.
     probe->Clear();
-    Frame([](InputState& s) { s.SetButton("fire", true); });
+    pad = {};
+    pad.connected = true;
+    pad.rightTrigger = 1;
+    Frame([&](InputState& s) { s.SetGamepad(pad); });
     ASSERT_EQ(probe->fires.size(), 1u);
-    Frame([](InputState& s) { s.SetButton("fire", false); });
+    pad.rightTrigger = 0;
+    Frame([&](InputState& s) { s.SetGamepad(pad); });
     EXPECT_EQ(probe->fires.size(), 1u);
+    // Minus brings the weapon in hand to the front, as the pad's stick click and its on-screen button do.
+    control->SetWeaponByIndex(3);
+    Weapon* third = player->weaponList[2];
+    Frame([](InputState& s) { s.SetKey(Key::Minus, true); });
+    EXPECT_EQ(player->weaponList.front(), third);
+    Frame([](InputState& s) { s.SetKey(Key::Minus, false); });
 
-    control->PressAction(PlayerControlAction::Roll);
-    Frame([](InputState& s) { s.SetStick("move", {0, 1}); });
+    Frame([](InputState& s) {
+        s.SetKey(Key::Space, true);
+        s.SetStick("move", {0, 1});
+    });
     EXPECT_TRUE(control->isPlayerRolling);
 }
 

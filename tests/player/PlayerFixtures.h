@@ -14,8 +14,8 @@
 #include "core/MovementToPositionEvent.h"
 #include "core/ReloadWeaponEvent.h"
 #include "core/SetActiveWeaponEvent.h"
-#include "platform/Component.h"
-#include "platform/Input.h"
+#include "platform/input/Input.h"
+#include "platform/runtime/Component.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -8,7 +8,7 @@
 #include "combat/WeaponDetailsSO.h"
 #include "core/DestroyedEvent.h"
 #include "core/HealthEvent.h"
-#include "platform/Entity.h"
+#include "platform/runtime/Entity.h"
 #include "player/PlayerControl.h"
 
 namespace mh {

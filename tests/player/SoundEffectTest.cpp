@@ -8,12 +8,12 @@
 
 #include "audio/SoundEffect.h"
 #include "audio/SoundEffectSO.h"
-#include "platform/AudioMixer.h"
-#include "platform/AudioSource.h"
-#include "platform/Entity.h"
-#include "platform/Prefab.h"
-#include "platform/SettingsStore.h"
-#include "platform/World.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/persistence/SettingsStore.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Prefab.h"
+#include "platform/runtime/World.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -3,8 +3,8 @@
 #include "core/HelperUtilities.h"
 #include "dungeon/Room.h"
 #include "flow/GameManager.h"
-#include "platform/Entity.h"
-#include "platform/Grid.h"
+#include "platform/runtime/Entity.h"
+#include "platform/tiles/Grid.h"
 #include "rooms/InstantiatedRoom.h"
 #include "support/TestWorld.h"
 

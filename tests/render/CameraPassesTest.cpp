@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Entity.h"
+#include "platform/render/Camera.h"
+#include "platform/runtime/Entity.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Assets.h"
-#include "platform/Material.h"
+#include "platform/render/Material.h"
+#include "platform/runtime/Assets.h"
 #include "platform/sdl/ShaderList.h"
 #include "support/TestWorld.h"
 

@@ -1,15 +1,15 @@
-#include "platform/SpriteBatcher.h"
+#include "platform/render/SpriteBatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
 
-#include "platform/Material.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Sprite.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/TrailRenderer.h"
+#include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TrailRenderer.h"
 #include "support/TestWorld.h"
 
 namespace mh {

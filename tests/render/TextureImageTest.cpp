@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/PngFile.h"
 #include "platform/sdl/PixelLayout.h"
 #include "support/TestWorld.h"
 
@@ -39,7 +40,7 @@ TEST_F(WorldTest, APngRoundTripsBottomRowFirst) {
     std::string error;
     std::filesystem::path file = scratch.path() / "sheets" / "tiny.png";
     std::filesystem::create_directories(file.parent_path());
-    ASSERT_TRUE(WritePngBottomUp(file, 2, 2, pixels, error)) << error;
+    ASSERT_TRUE(WritePngFile(file, 2, 2, 4, pixels, PngRows::BottomFirst, error)) << error;
 
     bool failed = true;
     const TextureImage& image = TextureImage::LoadOrFallback("sheets/tiny.png", &failed);
@@ -53,7 +54,8 @@ TEST_F(WorldTest, APngRoundTripsBottomRowFirst) {
     EXPECT_EQ(&image, &TextureImage::LoadOrFallback("sheets/tiny.png")) << "cached by path";
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 
-    EXPECT_FALSE(WritePngBottomUp(scratch.path() / "no-such-folder" / "x.png", 2, 2, pixels, error));
+    EXPECT_FALSE(WritePngFile(scratch.path() / "no-such-folder" / "x.png", 2, 2, 4, pixels,
+                              PngRows::BottomFirst, error));
     EXPECT_FALSE(error.empty());
 }
 

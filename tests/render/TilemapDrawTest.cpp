@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Entity.h"
-#include "platform/Grid.h"
-#include "platform/Material.h"
-#include "platform/Sprite.h"
-#include "platform/SpriteBatcher.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Tilemap.h"
+#include "platform/render/Material.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteBatcher.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/Entity.h"
+#include "platform/tiles/Grid.h"
+#include "platform/tiles/Tilemap.h"
 #include "support/TestWorld.h"
 
 namespace mh {

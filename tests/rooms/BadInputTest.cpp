@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "dungeon/RoomTemplateSO.h"
-#include "platform/Entity.h"
-#include "platform/Physics2D.h"
-#include "platform/Tilemap.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/runtime/Entity.h"
+#include "platform/tiles/Tilemap.h"
 #include "rooms/InstantiatedRoom.h"
 #include "rooms/RoomFixtures.h"
 

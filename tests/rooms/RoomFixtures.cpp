@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "dungeon/RoomTemplateSO.h"
-#include "platform/Assets.h"
-#include "platform/Entity.h"
-#include "platform/Physics2D.h"
-#include "platform/Prefab.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/Prefab.h"
 #include "rooms/InstantiatedRoom.h"
 #include "support/TiledMapWriter.h"
 

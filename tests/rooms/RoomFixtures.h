@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dungeon/Room.h"
-#include "platform/Math.h"
+#include "platform/runtime/Math.h"
 #include "support/TestWorld.h"
 
 namespace mh {

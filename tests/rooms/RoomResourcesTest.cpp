@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/GameResources.h"
-#include "dungeon/TiledTileset.h"
-#include "platform/Assets.h"
-#include "platform/Resources.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Resources.h"
+#include "platform/tiles/TiledTileset.h"
 #include "support/TestWorld.h"
 
 namespace mh {

@@ -5,10 +5,10 @@
 #include <random>
 
 #include "app/GameTypes.h"
-#include "platform/Assets.h"
-#include "platform/DataFolder.h"
-#include "platform/Random.h"
-#include "platform/SettingsStore.h"
+#include "platform/persistence/DataFolder.h"
+#include "platform/persistence/SettingsStore.h"
+#include "platform/runtime/Assets.h"
+#include "platform/runtime/Random.h"
 
 namespace mh::test {
 

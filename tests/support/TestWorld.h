@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Log.h"
-#include "platform/World.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/World.h"
 
 namespace mh::test {
 

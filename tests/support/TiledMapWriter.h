@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/runtime/Math.h"
 
 namespace mh::test {
 

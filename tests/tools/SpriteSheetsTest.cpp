@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "platform/Assets.h"
-#include "platform/Sprite.h"
+#include "platform/render/Sprite.h"
+#include "platform/runtime/Assets.h"
 #include "support/TestWorld.h"
 #include "tools/artbaker/SheetBaker.h"
 #include "tools/artbaker/SpriteAssets.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/AudioClip.h"
+#include "platform/audio/AudioClip.h"
 #include "tools/soundbake/Analysis.h"
 #include "tools/soundbake/Ogg.h"
 #include "tools/soundbake/SoundBake.h"

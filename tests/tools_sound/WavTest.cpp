@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/AudioClip.h"
+#include "platform/audio/AudioClip.h"
 #include "support/TestWorld.h"
 #include "tools/soundbake/SoundError.h"
 #include "tools/soundbake/Wav.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Prefab.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/Prefab.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Input.h"
 #include "platform/headless/InputScript.h"
+#include "platform/input/Input.h"
 
 namespace mh {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 #include "platform/ui/OnScreenStick.h"
 
 namespace mh {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/Assets.h"
+#include "platform/render/PngFile.h"
+#include "platform/runtime/Assets.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/PngFile.h"
 #include "support/TestWorld.h"
 
 namespace mh {
@@ -235,7 +235,8 @@ TEST_F(WorldTest, TheGameFontAtlasWritesAsPng) {
     std::string error;
     ASSERT_TRUE(font->WriteAtlasPng(dir / "murk_atlas.png", error)) << error;
     EXPECT_GT(std::filesystem::file_size(dir / "murk_atlas.png"), 100u);
-    EXPECT_FALSE(WritePngFile(dir / "no" / "such" / "folder.png", 2, 2, std::vector<uint8_t>(16), error));
+    EXPECT_FALSE(WritePngFile(dir / "no" / "such" / "folder.png", 2, 2, 4, std::vector<uint8_t>(16).data(),
+                              PngRows::BottomFirst, error));
     EXPECT_FALSE(error.empty());
 }
 

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "UiFixture.h"
-#include "platform/SpriteBatcher.h"
+#include "platform/render/PngFile.h"
+#include "platform/render/SpriteBatcher.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NumberFormat.h"
-#include "platform/ui/PngFile.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/UiRaster.h"
@@ -225,7 +225,7 @@ TEST_F(UiTest, ASampleScreenOfTextRasterizes) {
     if (const char* dir = std::getenv("MURKHOLD_UI_PREVIEW")) {
         std::string error;
         EXPECT_TRUE(WritePngFile(std::filesystem::path(dir) / "ui_sample.png", picture.width, picture.height,
-                                 picture.rgba, error))
+                                 4, picture.rgba.data(), PngRows::BottomFirst, error))
             << error;
     }
 }

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/Entity.h"
-#include "platform/World.h"
-#include "platform/headless/HeadlessBackend.h"
+#include "app/HeadlessBackend.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "support/TestWorld.h"

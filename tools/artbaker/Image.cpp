@@ -1,13 +1,13 @@
 #include "tools/artbaker/Image.h"
 
 #include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <system_error>
 
+#include "platform/render/PngFile.h"
 #include "tools/artbaker/BakeError.h"
 
 namespace mh::artbake {
@@ -59,16 +59,7 @@ Image Image::Scaled(int factor) const {
 }
 
 std::vector<uint8_t> Image::EncodePng() const {
-    std::vector<uint8_t> bytes;
-    auto append = [](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<uint8_t>*>(context);
-        const auto* begin = static_cast<const uint8_t*>(data);
-        out->insert(out->end(), begin, begin + size);
-    };
-    if (width_ > 0 && height_ > 0) {
-        stbi_write_png_to_func(append, &bytes, width_, height_, 4, pixels_.data(), width_ * 4);
-    }
-    return bytes;
+    return mh::EncodePng(width_, height_, 4, pixels_.data(), mh::PngRows::TopFirst);
 }
 
 Image Image::DecodePng(const std::vector<uint8_t>& bytes) {

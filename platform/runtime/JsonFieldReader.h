@@ -1,0 +1,65 @@
+#pragma once
+// Reads field values from a JSON object (the loader behind data assets, templates and scenes). Every
+// finding becomes one line "<file>: <field path>: <what is wrong>".
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/FieldVisitor.h"
+
+namespace mh {
+
+class JsonFieldReader final : public FieldVisitor {
+public:
+    // fieldPath is where the object sits in the file ("components[2].fields"), for the messages.
+    JsonFieldReader(std::string file, const nlohmann::json& object, std::string fieldPath = {});
+
+    // Entity references resolve through this; without it they are reported as not allowed here.
+    std::function<Entity*(std::string_view path)> entityResolver;
+    // Report fields present in the file that the class never asked for.
+    void CheckUnknownFields();
+
+    const std::vector<std::string>& Errors() const { return errors_; }
+
+    bool Has(std::string_view name) const override;
+    void ReportError(std::string_view name, std::string_view message) override;
+    void Visit(std::string_view name, bool& value) override;
+    void Visit(std::string_view name, int& value) override;
+    void Visit(std::string_view name, long long& value) override;
+    void Visit(std::string_view name, float& value) override;
+    void Visit(std::string_view name, double& value) override;
+    void Visit(std::string_view name, std::string& value) override;
+    bool VisitText(std::string_view name, std::string& value) override;
+    void VisitNumbers(std::string_view name, float* values, size_t minCount, size_t maxCount) override;
+    void VisitIntegers(std::string_view name, int* values, size_t minCount, size_t maxCount) override;
+    void VisitColor(std::string_view name, Color& value) override;
+    void VisitEnum(std::string_view name, int& index, std::span<const char* const> names) override;
+    bool BeginObject(std::string_view name) override;
+    void EndObject() override;
+    bool BeginList(std::string_view name, size_t& count) override;
+    void BeginElement(size_t index) override;
+    void EndElement() override;
+    void EndList() override;
+    bool IsNull(std::string_view name) const override;
+    Entity* ResolveEntity(std::string_view name, std::string_view path) override;
+
+private:
+    struct Frame {
+        const nlohmann::json* node;
+        std::string path;
+        mutable std::set<std::string, std::less<>> visited;  // IsNull counts as a visit
+    };
+    const nlohmann::json* Get(std::string_view name);
+    const nlohmann::json* Peek(std::string_view name) const;
+    std::string PathOf(std::string_view name) const;
+    void Unknown(Frame& frame);
+
+    std::string file_;
+    std::vector<Frame> stack_;
+    std::vector<std::string> errors_;
+};
+
+}  // namespace mh

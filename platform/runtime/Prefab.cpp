@@ -1,0 +1,408 @@
+#include "platform/runtime/Prefab.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/physics/Layers.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/JsonFieldReader.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/World.h"
+
+namespace mh {
+
+using nlohmann::json;
+
+bool ParseJsonFile(const AssetFile& file, json& out) {
+    std::ifstream in(file.fullPath, std::ios::binary);
+    if (!in) {
+        Log::Error(file.path + ": cannot be opened");
+        return false;
+    }
+    try {
+        out = json::parse(in);
+    } catch (const json::parse_error& e) {
+        Log::Error(file.path + ": not valid JSON (" + e.what() + ")");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool ParseJsonText(std::string_view path, std::string_view text, json& out) {
+    try {
+        out = json::parse(text);
+    } catch (const json::parse_error& e) {
+        Log::Error(std::string(path) + ": not valid JSON (" + e.what() + ")");
+        return false;
+    }
+    return true;
+}
+
+int g_nextPrefabId = 1;
+
+// The templates whose trial build is running, outermost first: a nested "template" naming one of them
+// would contain itself. Said here, at the reference, so the line names the field.
+std::vector<std::string>& TemplatesBeingChecked() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+// Builds entity trees from template nodes in two passes: first every entity and component, then the
+// fields, so references may point anywhere in the tree.
+class TreeBuilder {
+public:
+    TreeBuilder(std::string file, DetachedTree& tree, std::vector<std::string>& errors)
+        : file_(std::move(file)), tree_(tree), errors_(errors) {}
+
+    Entity* BuildNode(const json& node, Entity* parent, const std::string& where) {
+        if (!node.is_object()) {
+            Error(where, "expected an entity object");
+            return nullptr;
+        }
+        static const char* const kKeys[] = {"name",     "tag",   "layer",      "active",   "position",
+                                            "rotation", "scale", "components", "children", "template"};
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            bool known = false;
+            for (const char* k : kKeys)
+                known |= it.key() == k;
+            if (!known) Error(where + "." + it.key(), "unknown field");
+        }
+
+        Entity* e = nullptr;
+        if (auto t = node.find("template"); t != node.end()) {
+            if (!t->is_string()) {
+                Error(where + ".template", "expected the path of a template");
+                return nullptr;
+            }
+            if (node.contains("components") || node.contains("children"))
+                Error(where, "a template reference cannot add components or children");
+            const std::string path = t->get<std::string>();
+            const auto& checking = TemplatesBeingChecked();
+            if (std::find(checking.begin(), checking.end(), path) != checking.end()) {
+                Error(where + ".template", "template " + path + " contains itself");
+                return nullptr;
+            }
+            std::string missing;
+            const Prefab* nested = Assets::LoadMutable<Prefab>(path, &missing);
+            if (!nested) {
+                Error(where + ".template",
+                      "template " + path + " " + (missing.empty() ? "is missing or damaged" : missing));
+                return nullptr;
+            }
+            e = nested->BuildInto(tree_, parent, errors_);
+            if (!e) return nullptr;
+        } else {
+            std::string name = "Entity";
+            if (auto n = node.find("name"); n != node.end()) {
+                if (n->is_string()) {
+                    name = n->get<std::string>();
+                } else {
+                    Error(where + ".name", "expected a string");
+                }
+            }
+            e = tree_.Add(name, parent);
+        }
+        ApplyEntityValues(node, *e, where);
+
+        if (auto comps = node.find("components"); comps != node.end()) {
+            if (!comps->is_array()) {
+                Error(where + ".components", "expected a list");
+            } else {
+                for (size_t i = 0; i < comps->size(); ++i)
+                    BuildComponent((*comps)[i], *e, where + ".components[" + std::to_string(i) + "]");
+            }
+        }
+        if (auto kids = node.find("children"); kids != node.end()) {
+            if (!kids->is_array()) {
+                Error(where + ".children", "expected a list");
+            } else {
+                for (size_t i = 0; i < kids->size(); ++i)
+                    BuildNode((*kids)[i], e, where + ".children[" + std::to_string(i) + "]");
+            }
+        }
+        return e;
+    }
+
+    // Second pass: every component's fields, resolving references through resolve.
+    void ApplyFields(const std::function<Entity*(std::string_view)>& resolve) {
+        for (auto& p : pending_) {
+            JsonFieldReader reader(file_, *p.fields, p.where);
+            reader.entityResolver = resolve;
+            p.component->Fields(reader);
+            reader.CheckUnknownFields();
+            for (auto& e : reader.Errors())
+                errors_.push_back(e);
+        }
+    }
+
+private:
+    void Error(const std::string& where, const std::string& message) {
+        errors_.push_back(file_ + ": " + where + ": " + message);
+    }
+
+    void ApplyEntityValues(const json& node, Entity& e, const std::string& where) {
+        if (auto v = node.find("name"); v != node.end() && v->is_string()) e.SetName(v->get<std::string>());
+        if (auto v = node.find("tag"); v != node.end()) {
+            if (v->is_string()) {
+                e.SetTag(v->get<std::string>());
+            } else {
+                Error(where + ".tag", "expected a string");
+            }
+        }
+        if (auto v = node.find("layer"); v != node.end()) {
+            int layer = -1;
+            if (v->is_number_integer()) layer = v->get<int>();
+            if (v->is_string()) layer = Layers::NameToLayer(v->get<std::string>());
+            if (layer < 0 || layer > 31) {
+                Error(where + ".layer", "expected a layer number 0 to 31 or a layer name");
+            } else {
+                e.SetLayer(layer);
+            }
+        }
+        if (auto v = node.find("active"); v != node.end()) {
+            if (v->is_boolean()) {
+                e.SetActive(v->get<bool>());
+            } else {
+                Error(where + ".active", "expected true or false");
+            }
+        }
+        Transform& t = e.transform();
+        if (auto v = node.find("position"); v != node.end()) {
+            Vector3 p = t.localPosition();
+            if (ReadVector(*v, p, where + ".position")) t.SetLocalPosition(p);
+        }
+        if (auto v = node.find("rotation"); v != node.end()) {
+            if (v->is_number()) {
+                t.SetLocalRotation(v->get<float>());
+            } else {
+                Error(where + ".rotation", "expected degrees as a number");
+            }
+        }
+        if (auto v = node.find("scale"); v != node.end()) {
+            Vector3 s = t.localScale();
+            if (ReadVector(*v, s, where + ".scale")) t.SetLocalScale(s);
+        }
+    }
+
+    bool ReadVector(const json& v, Vector3& out, const std::string& where) {
+        if (!v.is_array() || v.size() < 2 || v.size() > 3 || !v[0].is_number() || !v[1].is_number() ||
+            (v.size() == 3 && !v[2].is_number())) {
+            Error(where, "expected [x, y] or [x, y, z]");
+            return false;
+        }
+        out.x = v[0].get<float>();
+        out.y = v[1].get<float>();
+        if (v.size() == 3) out.z = v[2].get<float>();
+        return true;
+    }
+
+    void BuildComponent(const json& node, Entity& e, const std::string& where) {
+        if (!node.is_object()) {
+            Error(where, "expected a component object");
+            return;
+        }
+        for (auto it = node.begin(); it != node.end(); ++it)
+            if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
+                Error(where + "." + it.key(), "unknown field");
+        auto type = node.find("type");
+        if (type == node.end() || !type->is_string()) {
+            Error(where + ".type", "every component needs a type name");
+            return;
+        }
+        const ComponentInfo* info = ComponentRegistry::Instance().Find(type->get<std::string>());
+        if (!info) {
+            Error(where + ".type", "unknown component type " + type->get<std::string>());
+            return;
+        }
+        Component* c = e.AddComponent(info->create());
+        if (auto en = node.find("enabled"); en != node.end()) {
+            if (en->is_boolean()) {
+                c->SetEnabled(en->get<bool>());
+            } else {
+                Error(where + ".enabled", "expected true or false");
+            }
+        }
+        if (auto f = node.find("fields"); f != node.end()) {
+            if (!f->is_object()) {
+                Error(where + ".fields", "expected an object of field values");
+            } else {
+                pending_.push_back({c, &*f, where + ".fields"});
+            }
+        }
+    }
+
+    struct Pending {
+        Component* component;
+        const json* fields;
+        std::string where;
+    };
+    std::string file_;
+    DetachedTree& tree_;
+    std::vector<std::string>& errors_;
+    std::vector<Pending> pending_;
+};
+
+}  // namespace
+
+// --- Prefab ---------------------------------------------------------------------------------------------
+
+Prefab::Prefab() = default;
+Prefab::~Prefab() = default;
+
+std::unique_ptr<Prefab> Prefab::LoadFromFile(const AssetFile& file) {
+    json j;
+    if (!ParseJsonFile(file, j)) return nullptr;
+    return FromParsed(file.path, std::move(j));
+}
+
+std::unique_ptr<Prefab> Prefab::FromJson(std::string_view pseudoPath, std::string_view jsonText) {
+    json j;
+    if (!ParseJsonText(pseudoPath, jsonText, j)) return nullptr;
+    return FromParsed(std::string(pseudoPath), std::move(j));
+}
+
+std::unique_ptr<Prefab> Prefab::FromParsed(std::string path, json j) {
+    if (!j.is_object()) {
+        Log::Error(path + ": expected a JSON object at the top");
+        return nullptr;
+    }
+    auto p = std::unique_ptr<Prefab>(new Prefab());
+    p->name_ = std::filesystem::path(path).stem().string();
+    if (auto n = j.find("name"); n != j.end() && n->is_string()) p->name_ = n->get<std::string>();
+    p->path_ = std::move(path);
+    p->json_ = std::make_unique<json>(std::move(j));
+    p->id_ = g_nextPrefabId++;
+
+    // A trial build checks every type, field, reference and asset once, here.
+    DetachedTree trial(nullptr);
+    std::vector<std::string> errors;
+    TemplatesBeingChecked().push_back(p->path_);
+    Entity* root = p->BuildInto(trial, nullptr, errors);
+    TemplatesBeingChecked().pop_back();
+    if (!errors.empty() || !root) {
+        for (auto& e : errors)
+            Log::Error(e);
+        return nullptr;
+    }
+    p->rootScale_ = root->transform().localScale();
+    return p;
+}
+
+Entity* Prefab::BuildInto(DetachedTree& tree, Entity* parent, std::vector<std::string>& errors) const {
+    size_t before = errors.size();
+    TreeBuilder builder(path_, tree, errors);
+    Entity* root = builder.BuildNode(*json_, parent, "(root)");
+    if (!root) return nullptr;
+    builder.ApplyFields([root](std::string_view path) { return root->FindChild(path); });
+    return errors.size() == before ? root : nullptr;
+}
+
+Entity* Prefab::Instantiate(World& world, Entity* parent) const {
+    DetachedTree tree(&world);
+    std::vector<std::string> errors;
+    Entity* root = BuildInto(tree, nullptr, errors);
+    if (!root) {
+        // Only possible if an asset it uses was cleared since the template loaded.
+        for (auto& e : errors)
+            Log::Error(e);
+        return nullptr;
+    }
+    return world.Attach(std::move(tree), parent);
+}
+
+// --- SceneAsset -----------------------------------------------------------------------------------------
+
+SceneAsset::SceneAsset() = default;
+SceneAsset::~SceneAsset() = default;
+
+namespace {
+bool CheckScene(const std::string& path, const json& j, std::vector<std::string>& errors) {
+    if (!j.is_object()) {
+        errors.push_back(path + ": expected a JSON object at the top");
+        return false;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "entities") errors.push_back(path + ": " + it.key() + ": unknown field");
+    auto ents = j.find("entities");
+    if (ents == j.end() || !ents->is_array()) {
+        errors.push_back(path + ": entities: expected a list of entities");
+        return false;
+    }
+    return true;
+}
+
+// Builds every root of the scene into its own tree, then applies all fields; references start with a
+// root entity's name ("GameManager/Camera").
+bool BuildScene(const std::string& path, const json& j, World* world, std::vector<DetachedTree>& trees,
+                std::vector<std::string>& errors) {
+    if (!CheckScene(path, j, errors)) return false;
+    const json& ents = j["entities"];
+    std::vector<Entity*> roots;
+    std::vector<std::unique_ptr<TreeBuilder>> builders;
+    trees.reserve(trees.size() + ents.size());  // the builders hold on to their trees
+    for (size_t i = 0; i < ents.size(); ++i) {
+        trees.emplace_back(world);
+        builders.push_back(std::make_unique<TreeBuilder>(path, trees.back(), errors));
+        Entity* r = builders.back()->BuildNode(ents[i], nullptr, "entities[" + std::to_string(i) + "]");
+        roots.push_back(r);
+    }
+    auto resolve = [&roots](std::string_view p) -> Entity* {
+        size_t slash = p.find('/');
+        std::string_view first = p.substr(0, slash);
+        for (Entity* r : roots)
+            if (r && r->name() == first)
+                return slash == std::string_view::npos ? r : r->FindChild(p.substr(slash + 1));
+        return nullptr;
+    };
+    for (auto& b : builders)
+        b->ApplyFields(resolve);
+    return errors.empty();
+}
+}  // namespace
+
+std::unique_ptr<SceneAsset> SceneAsset::LoadFromFile(const AssetFile& file) {
+    json j;
+    if (!ParseJsonFile(file, j)) return nullptr;
+    return FromParsed(file.path, std::move(j));
+}
+
+std::unique_ptr<SceneAsset> SceneAsset::FromJson(std::string_view pseudoPath, std::string_view jsonText) {
+    json j;
+    if (!ParseJsonText(pseudoPath, jsonText, j)) return nullptr;
+    return FromParsed(std::string(pseudoPath), std::move(j));
+}
+
+std::unique_ptr<SceneAsset> SceneAsset::FromParsed(std::string path, json j) {
+    std::vector<DetachedTree> trial;
+    std::vector<std::string> errors;
+    if (!BuildScene(path, j, nullptr, trial, errors)) {
+        for (auto& e : errors)
+            Log::Error(e);
+        return nullptr;
+    }
+    auto s = std::unique_ptr<SceneAsset>(new SceneAsset());
+    s->path_ = std::move(path);
+    s->json_ = std::make_unique<json>(std::move(j));
+    return s;
+}
+
+const SceneAsset* SceneAsset::Find(std::string_view name) {
+    return Assets::Load<SceneAsset>("scenes/" + std::string(name) + ".json");
+}
+
+void SceneAsset::Populate(World& world, Scene& scene) const {
+    std::vector<DetachedTree> trees;
+    std::vector<std::string> errors;
+    if (!BuildScene(path_, *json_, &world, trees, errors)) {
+        for (auto& e : errors)
+            Log::Error(e);
+        return;
+    }
+    world.AttachAll(std::move(trees), &scene);
+}
+
+}  // namespace mh

@@ -1,0 +1,84 @@
+#include "platform/tiles/TiledTileset.h"
+
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Prefab.h"
+#include "platform/tiles/TiledJson.h"
+
+namespace mh {
+
+int TiledTileset::FindTile(std::string_view tileName) const {
+    for (size_t i = 0; i < tiles.size(); ++i)
+        if (tiles[i].name == tileName) return int(i);
+    return -1;
+}
+
+std::unique_ptr<TiledTileset> TiledTileset::LoadFromFile(const AssetFile& file) {
+    nlohmann::json j;
+    if (!ParseJsonFile(file, j)) return nullptr;
+    auto fail = [&](const std::string& why) {
+        Log::Error(file.path + ": " + why);
+        return nullptr;
+    };
+    if (!j.is_object()) return fail("expected a Tiled tileset object");
+    auto set = std::make_unique<TiledTileset>();
+    set->path = file.path;
+    auto integer = [&](const char* key, int& out) {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_number_integer()) return false;
+        out = it->get<int>();
+        return true;
+    };
+    int tileCount = 0;
+    if (!integer("tilewidth", set->tileWidth) || !integer("tileheight", set->tileHeight) ||
+        !integer("tilecount", tileCount) || tileCount < 0)
+        return fail("tilewidth, tileheight and tilecount must be whole numbers");
+    integer("columns", set->columns);
+    if (auto n = j.find("name"); n != j.end() && n->is_string()) set->name = n->get<std::string>();
+    if (auto im = j.find("image"); im != j.end() && im->is_string()) set->image = im->get<std::string>();
+    set->imagePath = set->image.empty() ? std::string() : tiled::ResolveRelative(file.path, set->image);
+    int imageHeight = 0;
+    if (!integer("imageheight", imageHeight) && set->columns > 0)
+        imageHeight = (tileCount + set->columns - 1) / set->columns * set->tileHeight;
+    set->tiles.resize(size_t(tileCount));
+    set->kinds.resize(size_t(tileCount), TileKind::none);
+    for (int id = 0; id < tileCount; ++id) {
+        Tile& tile = set->tiles[size_t(id)];
+        tile.localId = id;
+        tile.texture = set->imagePath;
+        int column = set->columns > 0 ? id % set->columns : 0, row = set->columns > 0 ? id / set->columns : 0;
+        // The sheet's rows run down from its top; the tile's rectangle is measured from its lower-left
+        // corner.
+        tile.rect = {float(column * set->tileWidth), float(imageHeight - (row + 1) * set->tileHeight),
+                     float(set->tileWidth), float(set->tileHeight)};
+    }
+
+    if (auto tiles = j.find("tiles"); tiles != j.end()) {
+        if (!tiles->is_array()) return fail("tiles: expected a list");
+        for (const auto& t : *tiles) {
+            auto id = t.find("id");
+            if (id == t.end() || !id->is_number_integer())
+                return fail("tiles: every entry needs a whole-number id");
+            int local = id->get<int>();
+            if (local < 0 || local >= tileCount)
+                return fail("tiles: id " + std::to_string(local) + " is outside the sheet's " +
+                            std::to_string(tileCount) + " tiles");
+            Tile& tile = set->tiles[size_t(local)];
+            if (const auto* name = tiled::FindProperty(t, "name"); name && name->is_string())
+                tile.name = name->get<std::string>();
+            if (const auto* kind = tiled::FindProperty(t, "kind")) {
+                std::string k = kind->is_string() ? kind->get<std::string>() : std::string();
+                bool known = false;
+                for (const auto& e : EnumNames(static_cast<TileKind*>(nullptr)))
+                    if (k == e.name && e.value != TileKind::none) {
+                        set->kinds[size_t(local)] = e.value;
+                        tile.kind = k;
+                        known = true;
+                    }
+                if (!known) return fail("tile " + std::to_string(local) + ": unknown kind \"" + k + "\"");
+            }
+        }
+    }
+    return set;
+}
+
+}  // namespace mh

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "audio/SoundEffectSO.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/render/Material.h"
 #include "platform/render/Sprite.h"
@@ -12,7 +11,6 @@
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/World.h"
 #include "platform/tiles/TiledTileset.h"
-#include "player/CurrentPlayerSO.h"
 
 namespace mh {
 
@@ -46,6 +44,7 @@ GameResources* GameResources::Instance() {
 }
 
 void GameResources::Fields(FieldVisitor& v) {
+    v("roomNodeTypeList", roomNodeTypeList);
     v("playerSelectionPrefab", playerSelectionPrefab);
     v("playerDetailsList", playerDetailsList);
     v("currentPlayer", currentPlayer);

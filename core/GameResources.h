@@ -2,10 +2,16 @@
 // The shared authored references (templates, materials, icons, ...) every part of the game reads, kept on
 // the stored object "GameResources" (assets/resources/GameResources.json). Loaded on first use and shared
 // by every scene of a World; a new World loads its own copy.
+//
+// The record sits at the bottom of the game, so the assets whose types belong to the parts above it
+// (characters, sounds, node types) are AssetRefs: the record holds their paths, and each part follows
+// the reference where its own types are known. Engine types (templates, materials, tiles) are loaded
+// with the record.
 
 #include <string>
 #include <vector>
 
+#include "platform/runtime/AssetRef.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Object.h"
 
@@ -16,6 +22,7 @@ class Prefab;
 class Material;
 struct CurrentPlayerSO;
 struct PlayerDetailsSO;
+struct RoomNodeTypeListSO;
 struct SoundEffectSO;
 struct Sprite;
 struct Tile;
@@ -27,16 +34,18 @@ public:
 
     void Fields(FieldVisitor& v) override;
 
+    // Every room node type, in the order the dungeon builder looks types up by their flags.
+    AssetRef<const RoomNodeTypeListSO> roomNodeTypeList;
     // Character selection (the carousel entry).
     const Prefab* playerSelectionPrefab = nullptr;
     // The selectable characters, and the choice carried from the menus into the game (the one record the
     // game writes while it runs).
-    std::vector<const PlayerDetailsSO*> playerDetailsList;
-    CurrentPlayerSO* currentPlayer = nullptr;
+    AssetRefList<const PlayerDetailsSO> playerDetailsList;
+    AssetRef<CurrentPlayerSO> currentPlayer;
     // The mixer group whose mixer exposes "soundsVolume" (the sound effects level).
     const AudioMixerGroup* soundsMasterMixerGroup = nullptr;
     // Played by a door each time it opens.
-    const SoundEffectSO* doorOpenCloseSoundEffect = nullptr;
+    AssetRef<const SoundEffectSO> doorOpenCloseSoundEffect;
     // Lighting: rooms are built dimmed and lit on their first visit; chests and the path test tool draw lit.
     const Material* dimmedMaterial = nullptr;
     const Material* litMaterial = nullptr;

@@ -4,13 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "dungeon/Room.h"
-#include "flow/GameManager.h"
 #include "platform/input/Input.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/World.h"
 #include "platform/tiles/Grid.h"
-#include "rooms/InstantiatedRoom.h"
 
 namespace mh {
 
@@ -74,16 +71,13 @@ float HelperUtilities::LinearToDecibels(int linear) {
     return std::log10(float(linear) / 20.f) * 20.f;
 }
 
-Vector3 HelperUtilities::GetSpawnPositionNearestToPlayer(Vector3 playerPosition) {
+Vector3 HelperUtilities::GetSpawnPositionNearestToPlayer(Vector3 playerPosition, const Grid* roomGrid,
+                                                         std::span<const Vector2Int> spawnPositionArray) {
     Vector3 nearestSpawnPosition(10000.f, 10000.f, 0.f);
-    GameManager* gameManager = GameManager::Instance();
-    Room* currentRoom = gameManager ? gameManager->GetCurrentRoom() : nullptr;
-    InstantiatedRoom* instantiatedRoom = currentRoom ? currentRoom->instantiatedRoom.Get() : nullptr;
-    Grid* grid = instantiatedRoom ? instantiatedRoom->grid : nullptr;
-    if (!grid) return nearestSpawnPosition;
-    for (Vector2Int spawnPositionGrid : currentRoom->spawnPositionArray) {
+    if (!roomGrid) return nearestSpawnPosition;
+    for (Vector2Int spawnPositionGrid : spawnPositionArray) {
         Vector3 spawnPositionWorld =
-            grid->CellToWorld(Vector3Int(spawnPositionGrid.x, spawnPositionGrid.y, 0));
+            roomGrid->CellToWorld(Vector3Int(spawnPositionGrid.x, spawnPositionGrid.y, 0));
         if (Vector3::Distance(spawnPositionWorld, playerPosition) <
             Vector3::Distance(nearestSpawnPosition, playerPosition))
             nearestSpawnPosition = spawnPositionWorld;

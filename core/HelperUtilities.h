@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <ranges>
+#include <span>
 #include <string_view>
 #include <type_traits>
 
@@ -16,6 +17,8 @@
 #include "platform/runtime/Object.h"
 
 namespace mh {
+
+class Grid;
 
 namespace detail {
 // "<field><middle><owner>", as an information line.
@@ -62,9 +65,12 @@ public:
     // use −80 dB for it instead.
     static float LinearToDecibels(int linear);
 
-    // The current room's spawn cell (its origin corner, through the room's grid) nearest to the position;
-    // ties keep the earlier cell. (10000, 10000, 0) when there is no current room or it has no spawn cells.
-    static Vector3 GetSpawnPositionNearestToPlayer(Vector3 playerPosition);
+    // The room's spawn cell (its origin corner in the world, through the room's grid) nearest to the
+    // position; ties keep the earlier cell. The caller passes the pieces of the room it means (the
+    // current room's instantiated grid and its template's spawn cells), so this stays below the rooms.
+    // (10000, 10000, 0) without a grid or without spawn cells.
+    static Vector3 GetSpawnPositionNearestToPlayer(Vector3 playerPosition, const Grid* roomGrid,
+                                                   std::span<const Vector2Int> spawnPositionArray);
 
     // --- Authoring checks -------------------------------------------------------------------------------
     static bool ValidateCheckEmptyString(std::string_view thisObject, std::string_view fieldName,

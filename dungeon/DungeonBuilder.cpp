@@ -5,6 +5,7 @@
 #include "core/GameResources.h"
 #include "core/Settings.h"
 #include "dungeon/DungeonLevelSO.h"
+#include "dungeon/PlacedRoom.h"
 #include "dungeon/RoomNodeGraphSO.h"
 #include "dungeon/RoomNodeTypeListSO.h"
 #include "dungeon/RoomTemplateSO.h"
@@ -14,7 +15,6 @@
 #include "platform/runtime/Prefab.h"
 #include "platform/runtime/Random.h"
 #include "platform/runtime/World.h"
-#include "rooms/InstantiatedRoom.h"
 
 namespace mh {
 
@@ -53,7 +53,16 @@ void DungeonBuilder::SetDimmedMaterialAlpha(float alpha) const {
 }
 
 void DungeonBuilder::LoadRoomNodeTypeList() {
-    if (!roomNodeTypeList) roomNodeTypeList = Assets::Load<RoomNodeTypeListSO>(kDefaultRoomNodeTypeList);
+    if (roomNodeTypeList) return;
+    GameResources* resources = GameResources::Instance();
+    if (resources && resources->roomNodeTypeList) {
+        roomNodeTypeList = resources->roomNodeTypeList.get();
+        return;
+    }
+    // A record without the list (or a list that does not load) still leaves a game that builds.
+    Log::Info(std::string("GameResources has no roomNodeTypeList: the dungeon builder uses ") +
+              kDefaultRoomNodeTypeList);
+    roomNodeTypeList = Assets::Load<RoomNodeTypeListSO>(kDefaultRoomNodeTypeList);
 }
 
 const RoomTemplateSO* DungeonBuilder::GetRoomTemplate(std::string_view roomTemplateID) const {
@@ -387,31 +396,31 @@ bool DungeonBuilder::InstantiateRoomEntities() {
         Vector3 position(float(room.lowerBounds.x - room.templateLowerBounds.x),
                          float(room.lowerBounds.y - room.templateLowerBounds.y), 0.f);
         Entity* roomEntity = world().Instantiate(*room.prefab, position, 0.f, &entity());
-        InstantiatedRoom* instantiatedRoom = roomEntity->GetComponentInChildren<InstantiatedRoom>(true);
-        if (!instantiatedRoom) {
+        if (!roomEntity) {
+            ReportOnce("Room template " + NameOf(room.roomTemplate, room.templateID) + ": its prefab " +
+                       room.prefab->path() + " could not be made");
+            continue;
+        }
+        PlacedRoom* placedRoom = roomEntity->GetComponentInChildren<PlacedRoom>(true);
+        if (!placedRoom) {
             ReportOnce("Room template " + NameOf(room.roomTemplate, room.templateID) + ": its prefab " +
                        room.prefab->path() + " has no InstantiatedRoom");
             world().Destroy(roomEntity);
             continue;
         }
-        instantiatedRoom->room = &room;
-        instantiatedRoom->Initialise(*roomEntity);
-        room.instantiatedRoom = instantiatedRoom;
+        placedRoom->InitialiseRoom(room, *roomEntity);
+        placedRooms_.push_back(placedRoom);
     }
     return true;
 }
 
 void DungeonBuilder::ClearDungeon(bool recycleRooms) {
     entranceRoom_ = nullptr;
+    // Entities already destroyed from outside (a scene change) read as null and are skipped.
+    for (const Weak<PlacedRoom>& placed : placedRooms_)
+        if (PlacedRoom* placedRoom = placed.Get()) world().Destroy(&placedRoom->ReleaseRoom());
+    placedRooms_.clear();
     if (dungeonBuilderRoomDictionary.empty()) return;
-    for (Room& room : dungeonBuilderRoomDictionary) {
-        if (InstantiatedRoom* instantiatedRoom = room.instantiatedRoom.Get()) {
-            Entity* roomEntity =
-                instantiatedRoom->roomEntity() ? instantiatedRoom->roomEntity() : &instantiatedRoom->entity();
-            instantiatedRoom->room = nullptr;
-            world().Destroy(roomEntity);
-        }
-    }
     auto rooms = dungeonBuilderRoomDictionary.TakeAll();
     if (recycleRooms)
         for (auto& r : rooms)

@@ -22,6 +22,7 @@
 
 namespace mh {
 
+class PlacedRoom;
 struct DungeonLevelSO;
 struct RoomNodeGraphSO;
 struct RoomNodeSO;
@@ -35,8 +36,8 @@ public:
     // successful build they are the level in play; after a failed one, the unplaced rooms of the last try.
     RoomDictionary dungeonBuilderRoomDictionary;
 
-    // Every node type. Authored on the builder or, when not, the game's list
-    // "data/dungeon/RoomNodeTypeList.json".
+    // Every node type. Authored on the builder or, when not, GameResources' roomNodeTypeList; a record
+    // without one is logged, and the builder then reads "data/dungeon/RoomNodeTypeList.json".
     const RoomNodeTypeListSO* roomNodeTypeList = nullptr;
 
     // Makes the entrance of a build the game's current room: the game manager's SetCurrentRoom. It is
@@ -112,6 +113,8 @@ private:
     std::deque<const RoomNodeSO*> openRoomNodeQueue_;
     // Rooms of failed attempts, kept for the next attempt so the search allocates little.
     std::vector<std::unique_ptr<Room>> spareRooms_;
+    // The room components of the entities made for the rooms in the dictionary.
+    std::vector<Weak<PlacedRoom>> placedRooms_;
 };
 
 }  // namespace mh

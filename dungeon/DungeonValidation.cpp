@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "dungeon/DungeonLevelSO.h"
 #include "dungeon/DungeonTools.h"
+#include "dungeon/PlacedRoom.h"
 #include "dungeon/RoomNodeGraphSO.h"
 #include "dungeon/RoomNodeTypeListSO.h"
 #include "dungeon/RoomTemplateSO.h"
@@ -20,7 +21,6 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Prefab.h"
 #include "platform/runtime/World.h"
-#include "rooms/InstantiatedRoom.h"
 
 namespace mh {
 
@@ -325,7 +325,7 @@ private:
         prefab.BuildInto(trial, nullptr, errors);
         bool found = false;
         for (const auto& e : trial.entities())
-            found |= e->GetComponent<InstantiatedRoom>() != nullptr;
+            found |= e->GetComponent<PlacedRoom>() != nullptr;
         if (!found) Finding(path + ": its prefab " + prefab.path() + " has no InstantiatedRoom");
     }
 

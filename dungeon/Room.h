@@ -13,7 +13,7 @@
 
 #include "dungeon/Doorway.h"
 #include "dungeon/RoomEnemySpawnParameters.h"
-#include "enemies/SpawnableObjectsByLevel.h"
+#include "dungeon/SpawnableObjectsByLevel.h"
 #include "platform/runtime/Math.h"
 #include "platform/runtime/Object.h"
 

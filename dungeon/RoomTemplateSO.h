@@ -20,7 +20,7 @@
 #include "dungeon/Doorway.h"
 #include "dungeon/RoomEnemySpawnParameters.h"
 #include "dungeon/RoomTileLayer.h"
-#include "enemies/SpawnableObjectsByLevel.h"
+#include "dungeon/SpawnableObjectsByLevel.h"
 #include "platform/runtime/Assets.h"
 #include "platform/runtime/Math.h"
 #include "platform/tiles/TiledTileset.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "enemies/SpawnableObjectsByLevel.h"
+#include "dungeon/SpawnableObjectsByLevel.h"
 #include "platform/runtime/Random.h"
 
 namespace mh {

@@ -1,6 +1,5 @@
 #include "player/CameraTarget.h"
 
-#include "flow/GameManager.h"
 #include "platform/render/CameraTargetGroup.h"
 #include "platform/runtime/Entity.h"
 #include "platform/runtime/FieldVisitor.h"
@@ -23,9 +22,18 @@ void CameraTarget::Start() {
 
 Player* CameraTarget::FindPlayer() {
     if (Player* player = player_.Get()) return player;
-    GameManager* gameManager = GameManager::Instance();
-    player_ = gameManager && gameManager->GetPlayer() ? gameManager->GetPlayer()
-                                                      : world().FindObjectOfType<Player>(true);
+    // The game manager makes the player from the chosen character and initialises it with that
+    // character, so the initialised Player is the one in play; a scene without a game manager has only
+    // its own Player.
+    Player* found = nullptr;
+    for (Player* player : world().FindObjectsOfType<Player>(true)) {
+        if (player->playerDetails) {
+            found = player;
+            break;
+        }
+        if (!found) found = player;
+    }
+    player_ = found;
     return player_.Get();
 }
 

@@ -1,8 +1,5 @@
 #include "player/PlayerTypes.h"
 
-#include "audio/SoundEffect.h"
-#include "audio/SoundEffectManager.h"
-#include "combat/ActiveWeapon.h"
 #include "platform/runtime/ComponentRegistry.h"
 #include "player/AimWeapon.h"
 #include "player/AnimatePlayer.h"
@@ -33,11 +30,6 @@ void RegisterPlayerTypes(ComponentRegistry& registry) {
     registry.Register<ScreenCursor>("ScreenCursor");
     registry.Register<FixedLook>("FixedLook");
     registry.Register<StickMover>("StickMover");
-    registry.Register<ActiveWeapon>("ActiveWeapon");
-    registry.Register<SoundEffect>("SoundEffect");
-    registry.Register<SoundEffectManager>("SoundEffectManager")
-        .Operation("IncreaseSoundsVolume", &SoundEffectManager::IncreaseSoundsVolume)
-        .Operation("DecreaseSoundsVolume", &SoundEffectManager::DecreaseSoundsVolume);
 }
 
 }  // namespace mh

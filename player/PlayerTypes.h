@@ -2,6 +2,6 @@
 
 namespace mh {
 class ComponentRegistry;
-// Registers the player's components, the weapon in hand and the sound effect player and manager.
+// Registers the player character's components.
 void RegisterPlayerTypes(ComponentRegistry& registry);
 }  // namespace mh

@@ -1,6 +1,7 @@
 #include "rooms/Door.h"
 
 #include "audio/SoundEffectManager.h"
+#include "audio/SoundEffectSO.h"
 #include "core/GameResources.h"
 #include "core/Settings.h"
 #include "platform/audio/AudioSource.h"
@@ -66,7 +67,7 @@ void Door::PlayDoorSound() {
     GameResources* resources = GameResources::Instance();
     SoundEffectManager* soundEffectManager = SoundEffectManager::Instance();
     if (resources && resources->doorOpenCloseSoundEffect && soundEffectManager) {
-        soundEffectManager->PlaySoundEffect(resources->doorOpenCloseSoundEffect);
+        soundEffectManager->PlaySoundEffect(resources->doorOpenCloseSoundEffect.get());
         return;
     }
     // Without the game scene's sound effects (tools, a room looked at on its own) the door's own source

@@ -5,11 +5,13 @@
 #include "rooms/Door.h"
 #include "rooms/DoorLightingControl.h"
 #include "rooms/Environment.h"
+#include "rooms/InstantiatedRoom.h"
 #include "rooms/RoomLightingControl.h"
 
 namespace mh {
 
 void RegisterRoomTypes(ComponentRegistry& registry) {
+    registry.Register<InstantiatedRoom>("InstantiatedRoom");
     registry.Register<Door>("Door");
     registry.Register<DoorLightingControl>("DoorLightingControl");
     registry.Register<RoomLightingControl>("RoomLightingControl");

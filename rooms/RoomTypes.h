@@ -1,6 +1,6 @@
 #pragma once
-// Registration of the rooms-in-play component classes (see app/GameTypes.cpp). InstantiatedRoom itself
-// registers with the dungeon types, which create it.
+// Registration of the rooms-in-play component classes (see app/GameTypes.cpp), InstantiatedRoom among
+// them: the dungeon builder creates it from room templates, knowing it only as a PlacedRoom.
 
 namespace mh {
 

@@ -5,6 +5,7 @@
 //       v("moveSpeed", moveSpeed);          // numbers, booleans, strings, enums, vectors, colours
 //       v("weaponList", weaponList);        // lists of any of these, and nested records with Fields()
 //       v("ammoDetails", ammoDetails);      // const AmmoDetailsSO*: an asset, written as its path
+//       v("doorSound", doorSound);          // AssetRef<const SoundEffectSO>: the same, loaded where used
 //       v("shootPosition", shootPosition);  // Entity* or SomeComponent*: a path inside the same template
 //   }
 //
@@ -106,6 +107,11 @@ namespace detail {
 template <class T>
 concept HasFields = requires(T& t, FieldVisitor& v) {
     t.Fields(v);
+};
+// A value type that reads itself from the field (AssetRef: a path kept for later).
+template <class T>
+concept VisitsItself = requires(T& t, FieldVisitor& v, std::string_view name) {
+    t.VisitField(v, name);
 };
 template <class T>
 concept HasEnumNames = std::is_enum_v<T> && requires {
@@ -224,6 +230,8 @@ void FieldVisitor::operator()(std::string_view name, T& value) {
         } else {
             VisitAsset(name, value);
         }
+    } else if constexpr (detail::VisitsItself<T>) {
+        value.VisitField(*this, name);
     } else if constexpr (detail::HasFields<T>) {
         if (BeginObject(name)) {
             value.Fields(*this);

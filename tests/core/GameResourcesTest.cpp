@@ -3,11 +3,15 @@
 #include <string>
 
 #include "app/GameTypes.h"
+#include "audio/SoundEffectSO.h"
 #include "core/GameResources.h"
+#include "dungeon/RoomNodeTypeListSO.h"
 #include "platform/runtime/Entity.h"
 #include "platform/runtime/Prefab.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/World.h"
+#include "player/CurrentPlayerSO.h"
+#include "player/PlayerDetailsSO.h"
 #include "support/TestWorld.h"
 
 namespace mh {
@@ -97,6 +101,18 @@ TEST_F(GameResourcesTest, MissingOrDamagedRecordLogsAndYieldsNone) {
         {"no record on the root", R"({ "name": "GameResources", "children": [
                                         { "components": [ { "type": "GameResources" } ] } ] })",
          "Resources: resources/GameResources.json has no GameResources component on its root"},
+        // The references to higher parts' assets are paths, still checked when the record is read.
+        {"a sound that is not there", R"({ "components": [ { "type": "GameResources",
+                                          "fields": { "doorOpenCloseSoundEffect": "data/Gone.json" } } ] })",
+         "resources/GameResources.json: (root).components[0].fields.doorOpenCloseSoundEffect: asset "
+         "data/Gone.json "
+         "not "
+         "found"},
+        {"a character that is not there", R"({ "components": [ { "type": "GameResources",
+                                              "fields": { "playerDetailsList": ["data/Gone.json"] } } ] })",
+         "resources/GameResources.json: (root).components[0].fields.playerDetailsList[0]: asset "
+         "data/Gone.json not "
+         "found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,11 +129,20 @@ TEST_F(GameResourcesTest, MissingOrDamagedRecordLogsAndYieldsNone) {
     }
 }
 
-TEST_F(GameResourcesTest, ShippedRecordLoadsCleanly) {
+TEST_F(GameResourcesTest, ShippedRecordLoadsCleanlyAndEveryReferenceResolves) {
     Assets::Clear();
     ConfigureAssetRoots();  // the game's assets only, without this test's record
     log.Clear();
-    EXPECT_NE(GameResources::Instance(), nullptr);
+    GameResources* resources = GameResources::Instance();
+    ASSERT_NE(resources, nullptr);
+    // The references of the parts above core load only when followed: follow each one.
+    EXPECT_EQ(resources->roomNodeTypeList.get(),
+              Assets::Load<RoomNodeTypeListSO>("data/dungeon/RoomNodeTypeList.json"));
+    EXPECT_NE(resources->currentPlayer.get(), nullptr);
+    EXPECT_NE(resources->doorOpenCloseSoundEffect.get(), nullptr);
+    EXPECT_FALSE(resources->playerDetailsList.empty());
+    for (const PlayerDetailsSO* details : resources->playerDetailsList)
+        EXPECT_NE(details, nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u) << testing::PrintToString(log.Texts(LogLevel::Error));
 }
 

@@ -8,6 +8,7 @@
 #include "dungeon/DungeonFixtures.h"
 #include "dungeon/DungeonLevelSO.h"
 #include "dungeon/RoomNodeGraphSO.h"
+#include "dungeon/RoomNodeTypeListSO.h"
 #include "dungeon/RoomNodeTypeSO.h"
 #include "dungeon/RoomTemplateSO.h"
 #include "platform/runtime/Assets.h"
@@ -272,6 +273,34 @@ TEST_F(DungeonBuilderTest, BadInputLogsItsLineAndFailsTheBuild) {
     builder->GenerateDungeon(Assets::Load<DungeonLevelSO>(cases[3].level));
     EXPECT_EQ(log.Count(LogLevel::Info), 1u);
     EXPECT_THAT(log.Texts(LogLevel::Info), testing::ElementsAre(testing::HasSubstr("LargeRoom")));
+}
+
+// The node types come from GameResources; a record without them leaves a builder that still builds.
+class DungeonBuilderNodeTypesTest : public test::WorldTest {
+protected:
+    DungeonBuilder* MakeBuilder(const char* recordFields) {
+        WriteAsset("resources/GameResources.json", std::string(R"({ "name": "GameResources",
+            "components": [ { "type": "GameResources", "fields": )") +
+                                                       recordFields + "} ] }");
+        return world.CreateEntity("DungeonBuilder")->AddComponent<DungeonBuilder>();
+    }
+};
+
+TEST_F(DungeonBuilderNodeTypesTest, TheBuilderTakesTheRecordsNodeTypeList) {
+    WriteAsset("data/dungeon/OtherTypes.json", R"({ "list": [ "data/dungeon/types/Entrance.json" ] })");
+    DungeonBuilder* builder = MakeBuilder(R"({ "roomNodeTypeList": "data/dungeon/OtherTypes.json" })");
+    ASSERT_NE(builder->roomNodeTypeList, nullptr);
+    EXPECT_EQ(builder->roomNodeTypeList, Assets::Load<RoomNodeTypeListSO>("data/dungeon/OtherTypes.json"));
+    EXPECT_FALSE(log.Contains(LogLevel::Info, "roomNodeTypeList"));
+}
+
+TEST_F(DungeonBuilderNodeTypesTest, ARecordWithoutTheListIsLoggedAndTheGamesOwnListIsUsed) {
+    DungeonBuilder* builder = MakeBuilder("{}");
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "GameResources has no roomNodeTypeList"))
+        << testing::PrintToString(log.Texts(LogLevel::Info));
+    EXPECT_EQ(builder->roomNodeTypeList,
+              Assets::Load<RoomNodeTypeListSO>("data/dungeon/RoomNodeTypeList.json"));
+    EXPECT_TRUE(builder->GenerateDungeon(Assets::Load<DungeonLevelSO>("data/dungeon/levels/Level1.json")));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(PlayerContentTest, TheChosenCharacterDefaultsToTheFirstSelectableOne) {
     GameResources* resources = GameResources::Instance();
     ASSERT_NE(resources, nullptr);
     ASSERT_GE(resources->playerDetailsList.size(), 2u);
-    ASSERT_NE(resources->currentPlayer, nullptr);
+    ASSERT_NE(resources->currentPlayer.get(), nullptr);
     EXPECT_EQ(resources->currentPlayer->playerDetails, resources->playerDetailsList[0]);
     EXPECT_EQ(resources->currentPlayer->playerName, "");
     ASSERT_NE(resources->soundsMasterMixerGroup, nullptr);

@@ -103,7 +103,7 @@ TEST_F(DoorTest, InTheGameSceneADoorSoundsThroughThePooledSoundEffects) {
     pool->poolArray.push_back({2, Assets::Load<Prefab>("templates/sounds/SoundEffect.json"), "SoundEffect"});
     managers->AddComponent<SoundEffectManager>();
     RunFrames(1);
-    const SoundEffectSO* doorSound = GameResources::Instance()->doorOpenCloseSoundEffect;
+    const SoundEffectSO* doorSound = GameResources::Instance()->doorOpenCloseSoundEffect.get();
     ASSERT_NE(doorSound, nullptr);
 
     Door& door = MakeDoor();

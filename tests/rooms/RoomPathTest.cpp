@@ -12,12 +12,12 @@
 #include "dungeon/DungeonTools.h"
 #include "dungeon/RoomTemplateSO.h"
 #include "enemies/AStar.h"
+#include "enemies/PathTool.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/runtime/Entity.h"
 #include "platform/runtime/Random.h"
 #include "platform/tiles/Tilemap.h"
 #include "rooms/InstantiatedRoom.h"
-#include "rooms/PathTool.h"
 #include "rooms/RoomFixtures.h"
 #include "rooms/StandaloneRoom.h"
 
@@ -107,6 +107,58 @@ TEST_F(RoomPathTest, PathCommandPrintsTheCellsAndTheTargetsCost) {
         std::string output = testing::internal::GetCapturedStdout();
         EXPECT_EQ(result, c.result);
         EXPECT_THAT(output, testing::HasSubstr(c.output));
+    }
+}
+
+TEST_F(RoomPathTest, PathCommandTakesTheTemplateAsAUserTypesIt) {
+    namespace fs = std::filesystem;
+    const RoomTemplateSO* small = Assets::Load<RoomTemplateSO>("rooms/SmallRoom_A.tmj");
+    ASSERT_NE(small, nullptr);
+    ASSERT_GE(small->spawnPositionArray.size(), 2u);
+    Vector2Int from = small->spawnPositionArray[0], to = small->spawnPositionArray[1];
+    auto run = [&](const std::string& typed, int& result) {
+        testing::internal::CaptureStdout();
+        result = RunPathCommand(typed, from, to);
+        return testing::internal::GetCapturedStdout();
+    };
+    int expectedResult = -1;
+    const std::string expected = run("rooms/SmallRoom_A.tmj", expectedResult);
+    ASSERT_EQ(expectedResult, 0) << expected;
+
+    const fs::path source = fs::path(MURKHOLD_SOURCE_ASSETS);
+    test::TempDir elsewhere;
+    elsewhere.Write("rooms/SmallRoom_A.tmj", "{}");
+    struct Case {
+        const char* name;
+        fs::path workingFolder;
+        std::string typed;
+        int result;
+        std::string output;  // the asset path's output when empty
+    } cases[] = {
+        {"from the folder holding assets/", source.parent_path(), "assets/rooms/SmallRoom_A.tmj", 0, ""},
+        {"absolute", scratch.path(), (source / "rooms" / "SmallRoom_A.tmj").string(), 0, ""},
+        {"absolute, not normalised", scratch.path(),
+         (source / "rooms" / ".." / "rooms" / "SmallRoom_A.tmj").string(), 0, ""},
+        {"under the assets folder's name, typed from elsewhere", scratch.path(),
+         "assets/rooms/SmallRoom_A.tmj", 0, ""},
+        {"a file outside the assets folder", elsewhere.path(), "rooms/../rooms/SmallRoom_A.tmj", 2,
+         "lies outside the assets folder"},
+        {"absolute, outside the assets folder", scratch.path(),
+         (elsewhere.path() / "rooms" / "SmallRoom_A.tmj").string(), 2, "lies outside the assets folder"},
+    };
+    const fs::path workingFolder = fs::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::current_path(c.workingFolder);
+        int result = -1;
+        std::string output = run(c.typed, result);
+        fs::current_path(workingFolder);
+        EXPECT_EQ(result, c.result);
+        if (c.output.empty()) {
+            EXPECT_EQ(output, expected);
+        } else {
+            EXPECT_THAT(output, testing::HasSubstr(c.typed + " " + c.output));
+        }
     }
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dungeon/DungeonLevelSO.h"
-#include "enemies/SpawnableObjectRatio.h"
+#include "dungeon/SpawnableObjectRatio.h"
 
 namespace mh {
 

@@ -33,5 +33,6 @@ format:
 	find app platform core flow dungeon rooms enemies combat player items ui audio ads tools tests bench \
 	  -name '*.h' -o -name '*.cpp' 2>/dev/null | xargs clang-format -i
 
+# assets/baked is at most the link that murkhold_tiled_link makes (the bakers write into build/).
 clean:
 	rm -rf build assets/baked

@@ -39,7 +39,7 @@ constexpr float kFrame = 1.f / 60;
 // Asset paths of every baked effect, in name order so each run plays the same mix.
 std::vector<std::string> EffectClipPaths() {
     std::vector<std::string> paths;
-    std::filesystem::path folder = std::filesystem::path(MURKHOLD_SOURCE_ASSETS) / "baked/audio/effects";
+    std::filesystem::path folder = std::filesystem::path(MURKHOLD_BAKED_ASSETS) / "baked/audio/effects";
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
         if (entry.path().extension() == ".wav")
@@ -50,7 +50,7 @@ std::vector<std::string> EffectClipPaths() {
 
 // The music clip: an Ogg track streams, so it is the case worth measuring; a WAV stands in without one.
 std::string MusicClipPath() {
-    std::filesystem::path folder = std::filesystem::path(MURKHOLD_SOURCE_ASSETS) / "baked/audio/music";
+    std::filesystem::path folder = std::filesystem::path(MURKHOLD_BAKED_ASSETS) / "baked/audio/music";
     std::vector<std::string> oggs, wavs;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -75,7 +75,7 @@ struct Scene {
         for (const std::string& path : EffectClipPaths())
             if (const AudioClip* clip = Assets::Load<AudioClip>(path)) clips.push_back(clip);
         if (clips.empty()) {
-            error = "no effect clip loads from assets/baked/audio/effects/";
+            error = "no effect clip loads from <build>/assets/baked/audio/effects/";
             return false;
         }
         std::string musicPath = MusicClipPath();

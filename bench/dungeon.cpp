@@ -1,8 +1,10 @@
-// The dungeon build: every level built for 1,000 seeds (mean and worst time per build, mean attempts),
-// and a graph that can never be placed, which runs the full 10 × 1001 attempts. Each build includes
-// creating the room entities of the layout, as in the game.
+// The dungeon build: every level built for 1,000 seeds, and a graph that can never be placed, which runs
+// the full 10 × 1001 attempts. A level's build is timed as the game runs it: the layout, then the room
+// entities made from the room templates (tile layers filled, walls merged into colliders, path grids,
+// doors), and the previous layout's entities destroyed on the way. Per level: mean_ms and worst_ms per
+// build, mean_attempts, and mean_rooms made.
 //
-// Targets on one core: a typical build under 1 ms, the impossible graph under 50 ms.
+// Targets on one core: a mean build of every level at most 1 ms, the impossible graph under 50 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -44,10 +46,10 @@ void BM_BuildLevel(benchmark::State& state) {
     World world;
     DungeonBuilder* builder = world.CreateEntity("DungeonBuilder")->AddComponent<DungeonBuilder>();
     constexpr int kSeeds = 1000;
-    double worst = 0, total = 0, attempts = 0;
+    double worst = 0, total = 0, attempts = 0, rooms = 0;
     int failed = 0;
     for (auto _ : state) {
-        worst = total = attempts = 0;
+        worst = total = attempts = rooms = 0;
         failed = 0;
         for (int seed = 1; seed <= kSeeds; ++seed) {
             Random::InitState(uint64_t(seed));
@@ -59,11 +61,13 @@ void BM_BuildLevel(benchmark::State& state) {
             total += seconds;
             worst = std::max(worst, seconds);
             attempts += builder->buildAttemptCount;
+            rooms += double(builder->dungeonBuilderRoomDictionary.size());
         }
     }
     state.counters["mean_ms"] = total / kSeeds * 1e3;
     state.counters["worst_ms"] = worst * 1e3;
     state.counters["mean_attempts"] = attempts / kSeeds;
+    state.counters["mean_rooms"] = rooms / kSeeds;
     state.counters["failed"] = failed;
     state.SetLabel(level->levelName);
 }

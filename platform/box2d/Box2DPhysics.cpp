@@ -1,26 +1,15 @@
 #include "platform/box2d/Box2DPhysics.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
-#include "platform/physics/Layers.h"
-#include "platform/render/Sprite.h"
-#include "platform/runtime/Assets.h"
+#include "platform/box2d/ColliderShapes.h"
+#include "platform/box2d/PhysicsComponents.h"
 #include "platform/runtime/Entity.h"
-#include "platform/runtime/FieldVisitor.h"
-#include "platform/runtime/Log.h"
 
 namespace mh {
 
 namespace {
-
-// Bit b of row a set: layers a and b do not meet.
-std::array<uint32_t, 32>& IgnoreMatrix() {
-    static std::array<uint32_t, 32> m{};
-    return m;
-}
 
 b2Vec2 B2(Vector2 v) {
     return {v.x, v.y};
@@ -33,339 +22,12 @@ Collider2D* ColliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
 }
 
-// --- Shapes in world space, for building fixtures and for queries without the simulation -----------------
-
-struct WorldShape {
-    bool circle = false;
-    Vector2 centre{};
-    float radius = 0;
-    std::vector<std::vector<Vector2>> pieces;  // convex, counter-clockwise, at most 8 points each
-};
-
-float Cross(Vector2 o, Vector2 a, Vector2 b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-float SignedArea(const std::vector<Vector2>& p) {
-    float a = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        const Vector2& u = p[i];
-        const Vector2& v = p[(i + 1) % p.size()];
-        a += u.x * v.y - v.x * u.y;
-    }
-    return a * 0.5f;
-}
-
-bool IsConvex(const std::vector<Vector2>& p) {
-    for (size_t i = 0; i < p.size(); ++i)
-        if (Cross(p[i], p[(i + 1) % p.size()], p[(i + 2) % p.size()]) < -1e-7f) return false;
-    return true;
-}
-
-bool PointInTriangle(Vector2 p, Vector2 a, Vector2 b, Vector2 c) {
-    return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
-}
-
-// Splits a simple polygon (counter-clockwise) into convex pieces: the polygon itself when it is convex and
-// small enough, otherwise triangles by ear clipping.
-std::vector<std::vector<Vector2>> ConvexPieces(std::vector<Vector2> p) {
-    if (p.size() < 3) return {};
-    if (SignedArea(p) < 0) std::reverse(p.begin(), p.end());
-    if (p.size() <= size_t(b2_maxPolygonVertices) && IsConvex(p)) return {p};
-    std::vector<std::vector<Vector2>> out;
-    std::vector<Vector2> rest = p;
-    size_t guard = rest.size() * rest.size();
-    while (rest.size() > 3 && guard-- > 0) {
-        bool clipped = false;
-        for (size_t i = 0; i < rest.size(); ++i) {
-            Vector2 a = rest[(i + rest.size() - 1) % rest.size()], b = rest[i],
-                    c = rest[(i + 1) % rest.size()];
-            if (Cross(a, b, c) <= 1e-7f) continue;
-            bool empty = true;
-            for (const Vector2& q : rest)
-                if (!(q == a || q == b || q == c) && PointInTriangle(q, a, b, c)) {
-                    empty = false;
-                    break;
-                }
-            if (!empty) continue;
-            out.push_back({a, b, c});
-            rest.erase(rest.begin() + long(i));
-            clipped = true;
-            break;
-        }
-        if (!clipped) break;  // not a simple polygon: keep what was found
-    }
-    if (rest.size() == 3 && Cross(rest[0], rest[1], rest[2]) > 1e-7f) out.push_back(rest);
-    return out;
-}
-
-WorldShape ShapeInWorld(const Collider2D& c) {
-    WorldShape w;
-    const Transform& t = c.transform();
-    Vector3 scale = t.lossyScale();
-    switch (c.shape()) {
-        case Collider2D::Shape::Circle: {
-            auto& circle = static_cast<const CircleCollider2D&>(c);
-            w.circle = true;
-            w.centre = t.TransformPoint(Vector3(c.offset)).xy();
-            w.radius = circle.radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
-            break;
-        }
-        case Collider2D::Shape::Box: {
-            auto& box = static_cast<const BoxCollider2D&>(c);
-            Vector2 h = box.size * 0.5f;
-            std::vector<Vector2> p;
-            for (Vector2 corner :
-                 {Vector2{-h.x, -h.y}, Vector2{h.x, -h.y}, Vector2{h.x, h.y}, Vector2{-h.x, h.y}})
-                p.push_back(t.TransformPoint(Vector3(c.offset + corner)).xy());
-            w.pieces = ConvexPieces(std::move(p));
-            break;
-        }
-        case Collider2D::Shape::Polygon: {
-            auto& poly = static_cast<const PolygonCollider2D&>(c);
-            std::vector<Vector2> p;
-            for (Vector2 q : poly.points)
-                p.push_back(t.TransformPoint(Vector3(c.offset + q)).xy());
-            w.pieces = ConvexPieces(std::move(p));
-            break;
-        }
-    }
-    return w;
-}
-
-Vector2 ClosestOnSegment(Vector2 p, Vector2 a, Vector2 b) {
-    Vector2 ab = b - a;
-    float len2 = ab.SqrMagnitude();
-    float t = len2 > 0 ? std::clamp(Vector2::Dot(p - a, ab) / len2, 0.f, 1.f) : 0.f;
-    return a + ab * t;
-}
-
-bool InsideConvex(const std::vector<Vector2>& piece, Vector2 p) {
-    for (size_t i = 0; i < piece.size(); ++i)
-        if (Cross(piece[i], piece[(i + 1) % piece.size()], p) < 0) return false;
-    return true;
-}
-
 // Which Box2DPhysics a world has: only ever one.
 struct Installer {
     static Box2DPhysics* Find(World& w) { return dynamic_cast<Box2DPhysics*>(w.physics()); }
 };
 
 }  // namespace
-
-// --- LayerMask --------------------------------------------------------------------------------------------
-
-LayerMask LayerMask::Of(std::initializer_list<int> layers) {
-    LayerMask m{0};
-    for (int l : layers)
-        if (l >= 0 && l < 32) m.bits |= 1u << l;
-    return m;
-}
-
-LayerMask LayerMask::Named(std::initializer_list<const char*> names) {
-    LayerMask m{0};
-    for (const char* n : names)
-        if (int l = Layers::NameToLayer(n); l >= 0) m.bits |= 1u << l;
-    return m;
-}
-
-// --- Components -------------------------------------------------------------------------------------------
-
-void Rigidbody2D::Fields(FieldVisitor& v) {
-    v("bodyType", bodyType);
-    v("gravityScale", gravityScale);
-    v("linearDrag", linearDrag);
-    v("freezeRotation", freezeRotation);
-    v("mass", mass);
-}
-
-void Rigidbody2D::OnEnable() {
-    Box2DPhysics::For(world()).AddBody(*this);
-}
-void Rigidbody2D::OnDisable() {
-    Box2DPhysics::For(world()).RemoveBody(*this);
-}
-Vector2 Rigidbody2D::velocity() const {
-    return Box2DPhysics::For(world()).Velocity(*this);
-}
-void Rigidbody2D::SetVelocity(Vector2 v) {
-    Box2DPhysics::For(world()).SetVelocity(*this, v);
-}
-void Rigidbody2D::MovePosition(Vector2 p) {
-    Box2DPhysics::For(world()).MovePosition(*this, p);
-}
-Vector2 Rigidbody2D::position() const {
-    return transform().position().xy();
-}
-float Rigidbody2D::GetMass() const {
-    return Box2DPhysics::For(world()).Mass(*this);
-}
-
-void Collider2D::Fields(FieldVisitor& v) {
-    v("isTrigger", isTrigger);
-    v("offset", offset);
-    v("density", density);
-    v("friction", friction);
-    v("bounciness", bounciness);
-}
-
-void Collider2D::OnEnable() {
-    Box2DPhysics::For(world()).AddCollider(*this);
-}
-void Collider2D::OnDisable() {
-    Box2DPhysics::For(world()).RemoveCollider(*this);
-}
-
-void Collider2D::ShapeChanged() {
-    if (isActiveAndEnabled()) Box2DPhysics::For(world()).MarkDirty(*this);
-}
-
-Rigidbody2D* Collider2D::attachedRigidbody() const {
-    for (const Entity* e = &entity(); e; e = e->parent())
-        for (auto& c : e->components())
-            if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->isActiveAndEnabled()) return rb;
-    return nullptr;
-}
-
-Rect Collider2D::bounds() const {
-    WorldShape w = ShapeInWorld(*this);
-    if (w.circle) return {w.centre.x - w.radius, w.centre.y - w.radius, 2 * w.radius, 2 * w.radius};
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (auto& piece : w.pieces)
-        for (Vector2 p : piece) {
-            minX = std::min(minX, p.x);
-            minY = std::min(minY, p.y);
-            maxX = std::max(maxX, p.x);
-            maxY = std::max(maxY, p.y);
-        }
-    if (minX > maxX) {
-        Vector2 c = transform().position().xy();
-        return {c.x, c.y, 0, 0};
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
-}
-
-bool Collider2D::OverlapPoint(Vector2 p) const {
-    WorldShape w = ShapeInWorld(*this);
-    if (w.circle) return (p - w.centre).SqrMagnitude() <= w.radius * w.radius;
-    return std::any_of(w.pieces.begin(), w.pieces.end(), [&](auto& piece) { return InsideConvex(piece, p); });
-}
-
-Vector2 Collider2D::ClosestPoint(Vector2 p) const {
-    WorldShape w = ShapeInWorld(*this);
-    if (w.circle) {
-        Vector2 d = p - w.centre;
-        float m = d.Magnitude();
-        return m <= w.radius ? p : w.centre + d / m * w.radius;
-    }
-    Vector2 best = p;
-    float bestDist = 1e30f;
-    for (auto& piece : w.pieces) {
-        if (InsideConvex(piece, p)) return p;
-        for (size_t i = 0; i < piece.size(); ++i) {
-            Vector2 q = ClosestOnSegment(p, piece[i], piece[(i + 1) % piece.size()]);
-            float d = (q - p).SqrMagnitude();
-            if (d < bestDist) {
-                bestDist = d;
-                best = q;
-            }
-        }
-    }
-    return best;
-}
-
-void BoxCollider2D::Fields(FieldVisitor& v) {
-    Collider2D::Fields(v);
-    v("size", size);
-}
-
-void CircleCollider2D::Fields(FieldVisitor& v) {
-    Collider2D::Fields(v);
-    v("radius", radius);
-}
-
-void PolygonCollider2D::Fields(FieldVisitor& v) {
-    Collider2D::Fields(v);
-    v("points", points);
-}
-
-void PolygonCollider2D::SetFromSprite(const Sprite& sprite) {
-    points.clear();
-    for (Vector2 p : sprite.physicsShape)
-        points.push_back(p / sprite.pixelsPerUnit);
-    ShapeChanged();
-}
-
-// --- Queries ----------------------------------------------------------------------------------------------
-
-RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, LayerMask mask,
-                                bool hitTriggers) {
-    return Box2DPhysics::For(World::Current()).Raycast(origin, direction, distance, mask, hitTriggers);
-}
-
-Collider2D* Physics2D::OverlapCircle(Vector2 centre, float radius, LayerMask mask, bool hitTriggers) {
-    auto all = Box2DPhysics::For(World::Current()).OverlapCircle(centre, radius, mask, hitTriggers, true);
-    return all.empty() ? nullptr : all.front();
-}
-
-std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vector2 centre, float radius, LayerMask mask,
-                                                     bool hitTriggers) {
-    return Box2DPhysics::For(World::Current()).OverlapCircle(centre, radius, mask, hitTriggers, false);
-}
-
-Collider2D* Physics2D::OverlapPoint(Vector2 point, LayerMask mask, bool hitTriggers) {
-    auto all = Box2DPhysics::For(World::Current()).OverlapPoint(point, mask, hitTriggers, true);
-    return all.empty() ? nullptr : all.front();
-}
-
-void Physics2D::IgnoreLayerCollision(int a, int b, bool ignore) {
-    Box2DPhysics::SetLayersCollide(a, b, !ignore);
-}
-bool Physics2D::GetIgnoreLayerCollision(int a, int b) {
-    return !Box2DPhysics::LayersCollide(a, b);
-}
-
-bool Physics2D::LoadLayerMatrix(std::string_view assetPath) {
-    std::string text, error;
-    if (!Assets::ReadText(assetPath, text, error)) {
-        Log::Error(std::string(assetPath) + ": " + error);
-        return false;
-    }
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("layers") || !j["layers"].is_array() ||
-        j["layers"].size() > 32) {
-        Log::Error(std::string(assetPath) +
-                   ": expected { \"layers\": [up to 32 names], \"ignore\": [[a, b], ...] }");
-        return false;
-    }
-    for (size_t i = 0; i < j["layers"].size(); ++i) {
-        if (!j["layers"][i].is_string()) {
-            Log::Error(std::string(assetPath) + ": layers[" + std::to_string(i) + "]: expected a name");
-            return false;
-        }
-        Layers::SetName(int(i), j["layers"][i].get<std::string>());
-    }
-    IgnoreMatrix().fill(0);
-    if (j.contains("ignore")) {
-        const auto& ignore = j["ignore"];
-        for (size_t i = 0; ignore.is_array() && i < ignore.size(); ++i) {
-            const auto& pair = ignore[i];
-            int a = pair.is_array() && pair.size() == 2 && pair[0].is_string()
-                        ? Layers::NameToLayer(pair[0].get<std::string>())
-                        : -1;
-            int b = pair.is_array() && pair.size() == 2 && pair[1].is_string()
-                        ? Layers::NameToLayer(pair[1].get<std::string>())
-                        : -1;
-            if (a < 0 || b < 0) {
-                Log::Error(std::string(assetPath) + ": ignore[" + std::to_string(i) +
-                           "]: expected two layer names");
-                return false;
-            }
-            Box2DPhysics::SetLayersCollide(a, b, false);
-        }
-    }
-    return true;
-}
 
 // --- The physics world ------------------------------------------------------------------------------------
 
@@ -387,23 +49,6 @@ Box2DPhysics::~Box2DPhysics() {
     b2world_.SetContactListener(nullptr);
 }
 
-bool Box2DPhysics::LayersCollide(int a, int b) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return true;
-    return !((IgnoreMatrix()[size_t(a)] >> b) & 1u);
-}
-
-void Box2DPhysics::SetLayersCollide(int a, int b, bool collide) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return;
-    auto& m = IgnoreMatrix();
-    if (collide) {
-        m[size_t(a)] &= ~(1u << b);
-        m[size_t(b)] &= ~(1u << a);
-    } else {
-        m[size_t(a)] |= 1u << b;
-        m[size_t(b)] |= 1u << a;
-    }
-}
-
 Box2DPhysics::Pair Box2DPhysics::MakePair(Collider2D* a, Collider2D* b) const {
     uint64_t oa = colliders_.at(a).order, ob = colliders_.at(b).order;
     return oa < ob ? Pair{oa, ob, a, b} : Pair{ob, oa, b, a};
@@ -411,9 +56,8 @@ Box2DPhysics::Pair Box2DPhysics::MakePair(Collider2D* a, Collider2D* b) const {
 
 void Box2DPhysics::AddBody(Rigidbody2D& rb) {
     bodies_[&rb];
-    // Colliders below it move onto it at the next sync.
-    for (auto& [c, rec] : colliders_)
-        rec.dirty = true;
+    // Colliders below it move onto it at the next sync, unless a nearer body keeps them.
+    ForgetAttachedBodies(rb.entity());
 }
 
 void Box2DPhysics::RemoveBody(Rigidbody2D& rb) {
@@ -429,6 +73,32 @@ void Box2DPhysics::RemoveBody(Rigidbody2D& rb) {
         b2world_.DestroyBody(body);
     }
     bodies_.erase(it);
+    ForgetAttachedBodies(rb.entity());
+}
+
+void Box2DPhysics::OnReparent(Entity& entity) {
+    ForgetAttachedBodies(entity);
+}
+
+void Box2DPhysics::ForgetAttachedBodies(const Entity& root) {
+    for (auto& [c, rec] : colliders_)
+        if (c->transform().IsChildOf(root.transform())) rec.attachedKnown = false;
+}
+
+Rigidbody2D* Box2DPhysics::AttachedBody(Collider2D& c, ColliderRecord& rec) {
+    if (!rec.attachedKnown) {
+        rec.attached = PhysicsRules::FindAttachedRigidbody(c);
+        rec.attachedKnown = true;
+    }
+    return rec.attached;
+}
+
+Rigidbody2D* Box2DPhysics::AttachedRigidbody(const Collider2D& c) {
+    if (Box2DPhysics* physics = Installer::Find(c.world())) {
+        if (auto it = physics->colliders_.find(const_cast<Collider2D*>(&c)); it != physics->colliders_.end())
+            return physics->AttachedBody(*it->first, it->second);
+    }
+    return PhysicsRules::FindAttachedRigidbody(c);
 }
 
 void Box2DPhysics::AddCollider(Collider2D& c) {
@@ -521,7 +191,7 @@ void Box2DPhysics::DestroyFixtures(ColliderRecord& rec) {
 
 void Box2DPhysics::BuildFixtures(Collider2D& c, ColliderRecord& rec) {
     DestroyFixtures(rec);
-    Rigidbody2D* rb = c.attachedRigidbody();
+    Rigidbody2D* rb = AttachedBody(c, rec);
     b2Body* body = nullptr;
     if (rb) {
         BodyRecord& br = bodies_[rb];
@@ -595,7 +265,7 @@ void Box2DPhysics::Sync() {
         EnsureBody(*rb, rec);
     for (auto& [order, c] : byOrder_) {
         ColliderRecord& rec = colliders_[c];
-        Rigidbody2D* rb = c->attachedRigidbody();
+        Rigidbody2D* rb = AttachedBody(*c, rec);
         const Transform& t = c->transform();
         Vector2 pos = t.position().xy();
         float rot = t.rotation();
@@ -640,33 +310,47 @@ void Box2DPhysics::Step(float dt) {
         rec.lastSynced = p;
         rec.lastRotation = rb->transform().rotation();
     }
-    std::set<Pair> before = triggers_;
-    triggers_.clear();
+    std::set<Pair> before;
+    before.swap(triggers_);
     FindTriggers(triggers_);
     Dispatch(before);
 }
 
 void Box2DPhysics::FindTriggers(std::set<Pair>& out) {
     struct Query : b2QueryCallback {
-        std::vector<b2Fixture*> found;
+        std::vector<b2Fixture*>* found = nullptr;
         bool ReportFixture(b2Fixture* f) override {
-            found.push_back(f);
+            found->push_back(f);
             return true;
         }
-    };
+    } query;
+    query.found = &candidates_;
     for (auto& [order, c] : byOrder_) {
         if (!c->isTrigger) continue;
         ColliderRecord& rec = colliders_[c];
         for (b2Fixture* f : rec.fixtures) {
-            Query q;
-            b2world_.QueryAABB(&q, f->GetAABB(0));
-            for (b2Fixture* g : q.found) {
+            candidates_.clear();
+            if (rec.rigidbody) {
+                b2world_.QueryAABB(&query, f->GetAABB(0));
+            } else {
+                // A trigger without a body meets only colliders on bodies, which are few beside the walls
+                // and floors the broad phase would list. The box is widened as far as the broad phase's, so
+                // the overlap test below sees every fixture the broad phase would have handed it.
+                b2AABB box = f->GetAABB(0);
+                const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
+                box.lowerBound -= margin;
+                box.upperBound += margin;
+                for (auto& [rb, body] : bodies_) {
+                    if (!body.body) continue;
+                    for (b2Fixture* g = body.body->GetFixtureList(); g; g = g->GetNext())
+                        if (b2TestOverlap(box, g->GetAABB(0))) candidates_.push_back(g);
+                }
+            }
+            for (b2Fixture* g : candidates_) {
                 Collider2D* other = ColliderOf(g);
                 if (other == c || !IsLive(other)) continue;
                 const ColliderRecord& orec = colliders_[other];
-                if (!rec.rigidbody && !orec.rigidbody) continue;
-                if (rec.rigidbody && rec.rigidbody == orec.rigidbody) continue;
-                if (!LayersCollide(c->entity().layer(), other->entity().layer())) continue;
+                if (!PhysicsRules::MayTrigger(*c, rec.rigidbody, *other, orec.rigidbody)) continue;
                 if (!b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, f->GetBody()->GetTransform(),
                                    g->GetBody()->GetTransform()))
                     continue;
@@ -770,7 +454,7 @@ bool Box2DPhysics::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
     if (fa->IsSensor() || fb->IsSensor()) return false;
     Collider2D* a = ColliderOf(fa);
     Collider2D* b = ColliderOf(fb);
-    if (a && b && !LayersCollide(a->entity().layer(), b->entity().layer())) return false;
+    if (a && b && !PhysicsRules::LayersCollide(a->entity().layer(), b->entity().layer())) return false;
     return b2ContactFilter::ShouldCollide(fa, fb);
 }
 
@@ -787,7 +471,7 @@ RaycastHit2D Box2DPhysics::Raycast(Vector2 origin, Vector2 direction, float dist
         float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
                             float fraction) override {
             Collider2D* c = ColliderOf(f);
-            if (!c || !mask.Contains(c->entity().layer()) || (f->IsSensor() && !triggers)) return -1;
+            if (!c || !PhysicsRules::QuerySees(*c, f->IsSensor(), mask, triggers)) return -1;
             hit->collider = c;
             hit->point = V2(point);
             hit->normal = V2(normal);
@@ -819,7 +503,7 @@ std::vector<Collider2D*> Box2DPhysics::Overlap(b2AABB box, LayerMask mask, bool 
     std::vector<std::pair<uint64_t, Collider2D*>> hits;
     for (b2Fixture* f : q.found) {
         Collider2D* c = ColliderOf(f);
-        if (!IsLive(c) || !mask.Contains(c->entity().layer()) || (f->IsSensor() && !hitTriggers)) continue;
+        if (!IsLive(c) || !PhysicsRules::QuerySees(*c, f->IsSensor(), mask, hitTriggers)) continue;
         if (!touches(f)) continue;
         if (std::none_of(hits.begin(), hits.end(), [c](auto& h) { return h.second == c; }))
             hits.emplace_back(colliders_[c].order, c);

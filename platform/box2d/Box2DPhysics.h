@@ -1,5 +1,8 @@
 #pragma once
-// The physics world of one World, on Box2D 2.4. Only this folder includes Box2D.
+// The physics world of one World, on Box2D 2.4: bodies, fixtures, stepping, contacts and the queries' walk
+// over the fixtures. Only this folder includes Box2D. The components' side (Rigidbody2D, Collider2D, the
+// layer matrix, what a query lets through) is PhysicsComponents.h/.cpp; shapes in world space are
+// ColliderShapes.h.
 //
 // Solid contacts come from Box2D (they need a dynamic body on one side, as in Box2D). Triggers are found by
 // the backend itself after each step, by overlap tests: a trigger pair needs a Rigidbody2D of any type on
@@ -48,8 +51,11 @@ public:
                                            bool firstOnly);
     std::vector<Collider2D*> OverlapPoint(Vector2 point, LayerMask mask, bool hitTriggers, bool firstOnly);
 
-    static bool LayersCollide(int a, int b);
-    static void SetLayersCollide(int a, int b, bool collide);
+    // The body a collider moves with. For a collider in the simulation the answer is kept until a body
+    // below or above it comes or goes, or its entity or an ancestor moves to another parent: a physics
+    // step asks it for every collider.
+    static Rigidbody2D* AttachedRigidbody(const Collider2D& collider);
+    void OnReparent(Entity& entity) override;
 
 private:
     struct BodyRecord {
@@ -61,9 +67,11 @@ private:
     };
     struct ColliderRecord {
         std::vector<b2Fixture*> fixtures;
-        b2Body* body = nullptr;       // the body the fixtures are on
-        b2Body* ownStatic = nullptr;  // the static body made for a collider without a Rigidbody2D
-        Rigidbody2D* rigidbody = nullptr;
+        b2Body* body = nullptr;            // the body the fixtures are on
+        b2Body* ownStatic = nullptr;       // the static body made for a collider without a Rigidbody2D
+        Rigidbody2D* rigidbody = nullptr;  // the body the fixtures were built for
+        Rigidbody2D* attached = nullptr;   // the body it moves with now, while attachedKnown
+        bool attachedKnown = false;
         Vector2 lastSynced{};
         float lastRotation = 0;
         Vector3 lastScale{1, 1, 1};
@@ -86,6 +94,9 @@ private:
     Pair MakePair(Collider2D* a, Collider2D* b) const;
 
     void EnsureBody(Rigidbody2D& rb, BodyRecord& rec);
+    Rigidbody2D* AttachedBody(Collider2D& c, ColliderRecord& rec);
+    // The colliders at or below root look for their body again.
+    void ForgetAttachedBodies(const Entity& root);
     void BuildFixtures(Collider2D& c, ColliderRecord& rec);
     void DestroyFixtures(ColliderRecord& rec);
     void FindTriggers(std::set<Pair>& out);
@@ -110,6 +121,7 @@ private:
     std::map<Pair, ContactInfo> touching_;  // solid contacts
     std::vector<Pair> begun_;               // solid contacts begun during the current step
     std::set<Pair> triggers_;               // trigger overlaps after the last step
+    std::vector<b2Fixture*> candidates_;    // FindTriggers' fixtures near one trigger fixture
     uint64_t nextOrder_ = 1;
 };
 

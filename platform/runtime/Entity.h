@@ -3,6 +3,7 @@
 // components. Entities are made by World::CreateEntity or World::Instantiate and destroyed by
 // World::Destroy; the world owns them.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ public:
     const Transform& transform() const { return transform_; }
     Entity* parent() const;
     World& world() const { return *world_; }
+    // Goes up whenever this entity or one below it is attached, moved to another parent, switched on or
+    // off or asked to be destroyed, or gains, switches, or loses a component, so a cache of what is below
+    // an entity (an interface tree) knows when to look again.
+    uint64_t subtreeVersion() const { return subtreeVersion_; }
     Scene* scene() const { return scene_; }
 
     // --- Components ---------------------------------------------------------------------------------
@@ -114,6 +119,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool attached_ = false;  // registered with the world (templates are built detached first)
+    uint64_t subtreeVersion_ = 0;
     World* world_;
     Scene* scene_ = nullptr;
     Transform transform_;

@@ -1,5 +1,6 @@
 #include "platform/runtime/JsonFieldReader.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/runtime/Component.h"
@@ -52,9 +53,15 @@ const json* JsonFieldReader::Peek(std::string_view name) const {
     return it == node->end() ? nullptr : &*it;
 }
 
+void JsonFieldReader::MarkVisited(const json* member) const {
+    std::vector<const json*>& visited = stack_.back().visited;
+    if (std::find(visited.begin(), visited.end(), member) == visited.end()) visited.push_back(member);
+}
+
 const json* JsonFieldReader::Get(std::string_view name) {
-    if (!name.empty()) stack_.back().visited.emplace(name);
-    return Peek(name);
+    const json* j = Peek(name);
+    if (j && !name.empty()) MarkVisited(j);
+    return j;
 }
 
 bool JsonFieldReader::Has(std::string_view name) const {
@@ -64,7 +71,7 @@ bool JsonFieldReader::Has(std::string_view name) const {
 bool JsonFieldReader::IsNull(std::string_view name) const {
     const json* j = Peek(name);
     // An authored null ("no template") is a value, not an unknown field.
-    if (j && j->is_null() && !name.empty()) stack_.back().visited.emplace(name);
+    if (j && j->is_null() && !name.empty()) MarkVisited(j);
     return !j || j->is_null();
 }
 
@@ -279,7 +286,7 @@ Entity* JsonFieldReader::ResolveEntity(std::string_view name, std::string_view p
 void JsonFieldReader::Unknown(Frame& frame) {
     if (!frame.node->is_object()) return;
     for (auto it = frame.node->begin(); it != frame.node->end(); ++it)
-        if (!frame.visited.contains(it.key()))
+        if (std::find(frame.visited.begin(), frame.visited.end(), &*it) == frame.visited.end())
             errors_.push_back(file_ + ": " + (frame.path.empty() ? "" : frame.path + ".") + it.key() +
                               ": unknown field");
 }

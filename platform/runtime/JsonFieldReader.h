@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -50,8 +49,10 @@ private:
     struct Frame {
         const nlohmann::json* node;
         std::string path;
-        mutable std::set<std::string, std::less<>> visited;  // IsNull counts as a visit
+        // The members asked for (IsNull counts as a visit); objects are small, so a list does.
+        mutable std::vector<const nlohmann::json*> visited;
     };
+    void MarkVisited(const nlohmann::json* member) const;
     const nlohmann::json* Get(std::string_view name);
     const nlohmann::json* Peek(std::string_view name) const;
     std::string PathOf(std::string_view name) const;

@@ -248,6 +248,194 @@ private:
 
 }  // namespace
 
+// --- The plan a checked template is copied from ---------------------------------------------------------
+
+// Each value as the trial build read it from the JSON (which it has checked), so a copy is made without
+// looking the keys up again or building the messages' field paths. What can still change after the load
+// is looked up on every copy as the JSON walk does it: nested templates, layer names, and everything the
+// components' fields refer to.
+struct Prefab::PlanNode {
+    struct Values {
+        int count = 0;  // 0: not given; 2 or 3 numbers
+        float v[3] = {0, 0, 0};
+    };
+    struct ComponentPlan {
+        const ComponentInfo* info = nullptr;
+        std::string type;
+        int enabled = -1;  // -1: not given
+        const json* fields = nullptr;
+        std::string where;  // of the fields, for the messages
+    };
+    std::string where;
+    std::string templatePath;  // a nested template, when not empty
+    bool hasName = false;
+    std::string name = "Entity";
+    bool hasTag = false;
+    std::string tag;
+    bool hasLayer = false;
+    int layer = -1;  // a number, or -1 when the layer is named
+    std::string layerName;
+    int active = -1;
+    Values position, scale;
+    bool hasRotation = false;
+    float rotation = 0;
+    std::vector<ComponentPlan> components;
+    std::vector<PlanNode> children;
+};
+
+namespace {
+
+using PlanNode = Prefab::PlanNode;
+
+void CompileValues(const json& v, PlanNode::Values& out) {
+    out.count = int(v.size());
+    for (int i = 0; i < out.count; ++i)
+        out.v[i] = v[size_t(i)].get<float>();
+}
+
+// node has passed the trial build, so every value has the type it needs.
+PlanNode CompileNode(const json& node, const std::string& where) {
+    PlanNode plan;
+    plan.where = where;
+    if (auto t = node.find("template"); t != node.end()) plan.templatePath = t->get<std::string>();
+    if (auto v = node.find("name"); v != node.end()) {
+        plan.hasName = true;
+        plan.name = v->get<std::string>();
+    }
+    if (auto v = node.find("tag"); v != node.end()) {
+        plan.hasTag = true;
+        plan.tag = v->get<std::string>();
+    }
+    if (auto v = node.find("layer"); v != node.end()) {
+        plan.hasLayer = true;
+        if (v->is_string()) {
+            plan.layerName = v->get<std::string>();
+        } else {
+            plan.layer = v->get<int>();
+        }
+    }
+    if (auto v = node.find("active"); v != node.end()) plan.active = v->get<bool>() ? 1 : 0;
+    if (auto v = node.find("position"); v != node.end()) CompileValues(*v, plan.position);
+    if (auto v = node.find("rotation"); v != node.end()) {
+        plan.hasRotation = true;
+        plan.rotation = v->get<float>();
+    }
+    if (auto v = node.find("scale"); v != node.end()) CompileValues(*v, plan.scale);
+    if (auto comps = node.find("components"); comps != node.end()) {
+        for (size_t i = 0; i < comps->size(); ++i) {
+            const json& c = (*comps)[i];
+            PlanNode::ComponentPlan component;
+            component.type = c["type"].get<std::string>();
+            component.info = ComponentRegistry::Instance().Find(component.type);
+            if (auto en = c.find("enabled"); en != c.end()) component.enabled = en->get<bool>() ? 1 : 0;
+            if (auto f = c.find("fields"); f != c.end()) component.fields = &*f;
+            component.where = where + ".components[" + std::to_string(i) + "].fields";
+            plan.components.push_back(std::move(component));
+        }
+    }
+    if (auto kids = node.find("children"); kids != node.end())
+        for (size_t i = 0; i < kids->size(); ++i)
+            plan.children.push_back(CompileNode((*kids)[i], where + ".children[" + std::to_string(i) + "]"));
+    return plan;
+}
+
+// Builds a copy from a plan, as TreeBuilder does from the JSON: entities and components first, then the
+// fields.
+class PlanBuilder {
+public:
+    PlanBuilder(const std::string& file, DetachedTree& tree, std::vector<std::string>& errors)
+        : file_(file), tree_(tree), errors_(errors) {}
+
+    Entity* BuildNode(const PlanNode& node, Entity* parent) {
+        Entity* e = nullptr;
+        if (!node.templatePath.empty()) {
+            std::string missing;
+            const Prefab* nested = Assets::LoadMutable<Prefab>(node.templatePath, &missing);
+            if (!nested) {
+                Error(node.where + ".template", "template " + node.templatePath + " " +
+                                                    (missing.empty() ? "is missing or damaged" : missing));
+                return nullptr;
+            }
+            e = nested->BuildInto(tree_, parent, errors_);
+            if (!e) return nullptr;
+        } else {
+            e = tree_.Add(node.name, parent);
+        }
+        ApplyEntityValues(node, *e);
+        for (const PlanNode::ComponentPlan& c : node.components) {
+            if (!c.info) {
+                Error(node.where + ".type", "unknown component type " + c.type);
+                continue;
+            }
+            Component* component = e->AddComponent(c.info->create());
+            if (c.enabled >= 0) component->SetEnabled(c.enabled != 0);
+            if (c.fields) pending_.push_back({component, &c});
+        }
+        for (const PlanNode& child : node.children)
+            BuildNode(child, e);
+        return e;
+    }
+
+    void ApplyFields(const std::function<Entity*(std::string_view)>& resolve) {
+        for (const Pending& p : pending_) {
+            JsonFieldReader reader(file_, *p.plan->fields, p.plan->where);
+            reader.entityResolver = resolve;
+            p.component->Fields(reader);
+            reader.CheckUnknownFields();
+            for (auto& e : reader.Errors())
+                errors_.push_back(e);
+        }
+    }
+
+private:
+    void Error(const std::string& where, const std::string& message) {
+        errors_.push_back(file_ + ": " + where + ": " + message);
+    }
+
+    static void Apply(const PlanNode::Values& values, Vector3& v) {
+        v.x = values.v[0];
+        v.y = values.v[1];
+        if (values.count == 3) v.z = values.v[2];
+    }
+
+    void ApplyEntityValues(const PlanNode& node, Entity& e) {
+        if (node.hasName) e.SetName(node.name);
+        if (node.hasTag) e.SetTag(node.tag);
+        if (node.hasLayer) {
+            int layer = node.layerName.empty() ? node.layer : Layers::NameToLayer(node.layerName);
+            if (layer < 0 || layer > 31) {
+                Error(node.where + ".layer", "expected a layer number 0 to 31 or a layer name");
+            } else {
+                e.SetLayer(layer);
+            }
+        }
+        if (node.active >= 0) e.SetActive(node.active != 0);
+        Transform& t = e.transform();
+        if (node.position.count) {
+            Vector3 p = t.localPosition();
+            Apply(node.position, p);
+            t.SetLocalPosition(p);
+        }
+        if (node.hasRotation) t.SetLocalRotation(node.rotation);
+        if (node.scale.count) {
+            Vector3 s = t.localScale();
+            Apply(node.scale, s);
+            t.SetLocalScale(s);
+        }
+    }
+
+    struct Pending {
+        Component* component;
+        const PlanNode::ComponentPlan* plan;
+    };
+    const std::string& file_;
+    DetachedTree& tree_;
+    std::vector<std::string>& errors_;
+    std::vector<Pending> pending_;
+};
+
+}  // namespace
+
 // --- Prefab ---------------------------------------------------------------------------------------------
 
 Prefab::Prefab() = default;
@@ -289,15 +477,26 @@ std::unique_ptr<Prefab> Prefab::FromParsed(std::string path, json j) {
         return nullptr;
     }
     p->rootScale_ = root->transform().localScale();
+    p->plan_ = std::make_unique<PlanNode>(CompileNode(*p->json_, "(root)"));
     return p;
 }
 
 Entity* Prefab::BuildInto(DetachedTree& tree, Entity* parent, std::vector<std::string>& errors) const {
     size_t before = errors.size();
+    auto resolve = [](Entity* root) {
+        return [root](std::string_view path) { return root->FindChild(path); };
+    };
+    if (plan_) {
+        PlanBuilder builder(path_, tree, errors);
+        Entity* root = builder.BuildNode(*plan_, parent);
+        if (!root) return nullptr;
+        builder.ApplyFields(resolve(root));
+        return errors.size() == before ? root : nullptr;
+    }
     TreeBuilder builder(path_, tree, errors);
     Entity* root = builder.BuildNode(*json_, parent, "(root)");
     if (!root) return nullptr;
-    builder.ApplyFields([root](std::string_view path) { return root->FindChild(path); });
+    builder.ApplyFields(resolve(root));
     return errors.size() == before ? root : nullptr;
 }
 

@@ -49,6 +49,9 @@ public:
     // Returns the copy's root; false-y with errors appended on failure.
     Entity* BuildInto(DetachedTree& tree, Entity* parent, std::vector<std::string>& errors) const;
 
+    // The template's tree as the copies are built from it (Prefab.cpp).
+    struct PlanNode;
+
 private:
     Prefab();
     static std::unique_ptr<Prefab> FromParsed(std::string path, nlohmann::json j);
@@ -57,6 +60,8 @@ private:
     int id_ = 0;
     Vector3 rootScale_{1, 1, 1};
     std::unique_ptr<nlohmann::json> json_;
+    // Made once the trial build has checked the template: every copy after that is built from it.
+    std::unique_ptr<PlanNode> plan_;
 };
 
 class SceneAsset {

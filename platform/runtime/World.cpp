@@ -251,6 +251,7 @@ void World::AttachTrees(std::vector<DetachedTree>& trees, Entity* parent, Scene*
         } else {
             scene->roots.push_back(r);
         }
+        MarkChanged(*r);
         std::vector<Entity*> tree;
         CollectTree(*r, tree);
         for (Entity* e : tree) {
@@ -279,6 +280,7 @@ void World::AttachTrees(std::vector<DetachedTree>& trees, Entity* parent, Scene*
 
 void World::OnComponentAdded(Component& c) {
     components_.push_back(&c);
+    MarkChanged(*c.entity_);
     HookScope scope(*this);
     // Added to an entity that is on its way out: it is created, never enabled, and goes with it.
     if (c.entity_->IsDestroyRequested()) c.MarkDestroyRequested();
@@ -290,6 +292,7 @@ void World::OnComponentAdded(Component& c) {
 
 void World::ComponentBecameLive(Component& c) {
     c.live_ = true;
+    MarkChanged(*c.entity_);
     c.OnEnable();
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
@@ -299,6 +302,7 @@ void World::ComponentBecameLive(Component& c) {
 
 void World::ComponentStoppedLive(Component& c) {
     c.live_ = false;
+    MarkChanged(*c.entity_);
     c.OnDisable();
 }
 
@@ -306,6 +310,7 @@ void World::ActivationChanged(Entity& root) {
     // Recompute activeInHierarchy below root; then, in tree order, disable what went dark and enable
     // what lit up. The hooks may add components to these entities, so the lists are walked by index.
     HookScope scope(*this);
+    MarkChanged(root);
     std::vector<Entity*> tree;
     CollectTree(root, tree);
     std::vector<std::pair<Entity*, bool>> changes;
@@ -341,8 +346,16 @@ void World::ActivationChanged(Entity& root) {
     }
 }
 
+void World::MarkChanged(Entity& entity) {
+    for (Entity* e = &entity; e; e = e->parent())
+        ++e->subtreeVersion_;
+}
+
 void World::ReparentHook(Entity& entity, Entity* oldParent, Entity* newParent) {
+    MarkChanged(entity);  // and the old ancestors
+    if (newParent) MarkChanged(*newParent);
     if (!entity.attached_) return;
+    if (physics_) physics_->OnReparent(entity);
     Scene* scene = entity.scene_;
     if (!oldParent && scene) std::erase(scene->roots, &entity);
     if (!newParent && scene) scene->roots.push_back(&entity);
@@ -356,6 +369,7 @@ void World::ReparentHook(Entity& entity, Entity* oldParent, Entity* newParent) {
 
 void World::Destroy(Entity* entity) {
     if (!entity || entity->IsDestroyRequested()) return;
+    MarkChanged(*entity);
     std::vector<Entity*> tree;
     CollectTree(*entity, tree);
     for (Entity* e : tree) {
@@ -370,6 +384,7 @@ void World::Destroy(Entity* entity) {
 void World::Destroy(Component* component) {
     if (!component || component->IsDestroyRequested()) return;
     component->MarkDestroyRequested();
+    MarkChanged(component->entity());
     componentDestroyQueue_.push_back(component);
     if (!WorkWaits()) EndOfFrame();
 }
@@ -404,6 +419,7 @@ void World::DestroyNow(Entity* root) {
         }
     }
     if (Entity* p = root->parent()) {
+        MarkChanged(*p);
         std::erase(p->transform_.children_, &root->transform_);
         root->transform_.parent_ = nullptr;
     } else if (root->scene_) {
@@ -454,6 +470,7 @@ void World::ProcessDestroys() {
             std::erase_if(components_, doomed);
             std::erase_if(startQueue_, doomed);
             for (Component* c : comps) {
+                MarkChanged(*c->entity_);
                 auto& list = c->entity_->components_;
                 std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
             }

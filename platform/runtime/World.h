@@ -57,7 +57,7 @@ private:
     std::vector<std::unique_ptr<Entity>> entities_;
 };
 
-// The physics engine as the world drives it; the rooms issue plugs in Box2D. Null means no physics.
+// The physics engine as the world drives it (Box2D, in platform/box2d/). Null means no physics.
 class PhysicsStepper {
 public:
     virtual ~PhysicsStepper() = default;
@@ -65,6 +65,9 @@ public:
     virtual void Step(float dt) = 0;
     // The world tells the physics engine when an entity's activation changes, so its bodies follow.
     virtual void OnEntityActivation(Entity& /*entity*/, bool /*active*/) {}
+    // The world tells it before an entity moves to another parent, so colliders below it look for their
+    // body again.
+    virtual void OnReparent(Entity& /*entity*/) {}
     // Bodies in the simulation (the stats overlay shows it).
     virtual size_t bodyCount() const { return 0; }
 };
@@ -105,6 +108,12 @@ public:
     int screenHeight = 720;
     // Screen pixels per texel of the game's low-resolution picture (a whole number), set by the backend.
     int screenPixelsPerTexel = 1;
+    // Screen pixels in from each edge that a phone's notch, rounded corners or home bar may cover, set by
+    // the backend (0 where the whole screen shows). Root canvases lay their elements out inside.
+    struct SafeInsets {
+        float left = 0, right = 0, top = 0, bottom = 0;
+    };
+    SafeInsets screenSafeInsets;
     // Sends OnApplicationPause to every live component.
     void SetApplicationPaused(bool paused);
     bool quitRequested = false;
@@ -147,6 +156,12 @@ public:
     // The first active entity with the tag, or null.
     Entity* FindWithTag(std::string_view tag) const;
     size_t entityCount() const { return entities_.size(); }
+    // Every entity of every scene, in the order they were made.
+    template <class F>
+    void ForEachEntity(F&& f) const {
+        for (const auto& e : entities_)
+            f(static_cast<const Entity&>(*e));
+    }
 
     // --- Scenes -----------------------------------------------------------------------------------------
     // Scenes are JSON files named "<name>.json" in the scenes folder of the assets. A load asked for
@@ -170,6 +185,8 @@ private:
     friend class Component;
     friend class Transform;
     void ReparentHook(Entity& entity, Entity* oldParent, Entity* newParent);
+    // Moves the subtree version of the entity and every ancestor on.
+    static void MarkChanged(Entity& entity);
 
     void AttachTrees(std::vector<DetachedTree>& trees, Entity* parent, Scene* scene);
     void RunStarts();

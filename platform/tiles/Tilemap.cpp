@@ -31,18 +31,7 @@ void Tilemap::Fields(FieldVisitor& v) {
     if (m) SetSharedMaterial(m);
 }
 
-Tilemap::CellData* Tilemap::At(Vector3Int cell) {
-    int x = cell.x - origin_.x, y = cell.y - origin_.y;
-    if (x < 0 || y < 0 || x >= size_.x || y >= size_.y) return nullptr;
-    return &cells_[size_t(y) * size_t(size_.x) + size_t(x)];
-}
-
-const Tilemap::CellData* Tilemap::At(Vector3Int cell) const {
-    return const_cast<Tilemap*>(this)->At(cell);
-}
-
-void Tilemap::Grow(Vector3Int cell) {
-    if (At(cell)) return;
+Tilemap::CellData* Tilemap::Grow(Vector3Int cell) {
     Vector2Int lo = size_.x == 0 ? Vector2Int{cell.x, cell.y}
                                  : Vector2Int{std::min(origin_.x, cell.x), std::min(origin_.y, cell.y)};
     Vector2Int hi = size_.x == 0 ? Vector2Int{cell.x + 1, cell.y + 1}
@@ -51,12 +40,13 @@ void Tilemap::Grow(Vector3Int cell) {
     Vector2Int size = hi - lo;
     std::vector<CellData> grown(size_t(size.x) * size_t(size.y));
     for (int y = 0; y < size_.y; ++y)
-        for (int x = 0; x < size_.x; ++x)
-            grown[size_t(y + origin_.y - lo.y) * size_t(size.x) + size_t(x + origin_.x - lo.x)] =
-                cells_[size_t(y) * size_t(size_.x) + size_t(x)];
+        std::copy_n(cells_.begin() + ptrdiff_t(size_t(y) * size_t(size_.x)), size_.x,
+                    grown.begin() +
+                        ptrdiff_t(size_t(y + origin_.y - lo.y) * size_t(size.x) + size_t(origin_.x - lo.x)));
     cells_ = std::move(grown);
     origin_ = lo;
     size_ = size;
+    return At(cell);
 }
 
 const Tile* Tilemap::GetTile(Vector3Int cell) const {
@@ -65,28 +55,38 @@ const Tile* Tilemap::GetTile(Vector3Int cell) const {
 }
 
 void Tilemap::SetTile(Vector3Int cell, const Tile* tile) {
-    if (!tile && !At(cell)) return;
-    Grow(cell);
     CellData* c = At(cell);
+    if (!c) {
+        if (!tile) return;
+        c = Grow(cell);
+    }
     c->tile = tile;
-    if (!tile) c->matrix = Matrix4x4::Identity();
+    if (!tile) c->matrix = 0;
     ++version_;
 }
 
 Matrix4x4 Tilemap::GetTransformMatrix(Vector3Int cell) const {
     const CellData* c = At(cell);
-    return c ? c->matrix : Matrix4x4::Identity();
+    return c ? matrices_[c->matrix] : Matrix4x4::Identity();
+}
+
+uint32_t Tilemap::MatrixIndex(const Matrix4x4& matrix) {
+    auto it = std::find(matrices_.begin(), matrices_.end(), matrix);
+    if (it != matrices_.end()) return uint32_t(it - matrices_.begin());
+    matrices_.push_back(matrix);
+    return uint32_t(matrices_.size() - 1);
 }
 
 void Tilemap::SetTransformMatrix(Vector3Int cell, const Matrix4x4& matrix) {
     CellData* c = At(cell);
     if (!c || !c->tile) return;  // orientation belongs to a tile; an empty cell has none
-    c->matrix = matrix;
+    c->matrix = MatrixIndex(matrix);
     ++version_;
 }
 
 void Tilemap::ClearAllTiles() {
     cells_.clear();
+    matrices_.assign(1, Matrix4x4::Identity());
     size_ = {0, 0};
     origin_ = {0, 0};
     ++version_;
@@ -94,6 +94,7 @@ void Tilemap::ClearAllTiles() {
 
 void Tilemap::CopyFrom(const Tilemap& other) {
     cells_ = other.cells_;
+    matrices_ = other.matrices_;
     origin_ = other.origin_;
     size_ = other.size_;
     ++version_;

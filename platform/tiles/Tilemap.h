@@ -5,6 +5,7 @@
 // (the collision layer in play) is disabling its drawing with SetVisible(false).
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ public:
         for (int y = 0; y < size_.y; ++y)
             for (int x = 0; x < size_.x; ++x) {
                 const CellData& c = cells_[size_t(y) * size_t(size_.x) + size_t(x)];
-                if (c.tile) fn(Vector3Int{origin_.x + x, origin_.y + y, 0}, *c.tile, c.matrix);
+                if (c.tile) fn(Vector3Int{origin_.x + x, origin_.y + y, 0}, *c.tile, matrices_[c.matrix]);
             }
     }
     // The same for the cells of the box min … max (x and y; min inclusive, max exclusive) only, so a drawer
@@ -56,7 +57,7 @@ public:
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 const CellData& c = cells_[size_t(y) * size_t(size_.x) + size_t(x)];
-                if (c.tile) fn(Vector3Int{origin_.x + x, origin_.y + y, 0}, *c.tile, c.matrix);
+                if (c.tile) fn(Vector3Int{origin_.x + x, origin_.y + y, 0}, *c.tile, matrices_[c.matrix]);
             }
     }
     // Bumped on every change, so drawers and colliders know when to rebuild.
@@ -76,17 +77,27 @@ public:
     Grid* layoutGrid() const { return entity().GetComponentInParent<Grid>(); }
 
 private:
+    // A cell names its orientation by its place in matrices_: a layer uses a handful of orientations (the
+    // flips and quarter turns), so cells stay small and growing or copying a layer moves little.
+    // All zero is an empty cell, so a grown layer is cleared in one sweep.
     struct CellData {
-        const Tile* tile = nullptr;
-        Matrix4x4 matrix;
+        const Tile* tile;
+        uint32_t matrix;  // matrices_[0] is the identity
     };
-    CellData* At(Vector3Int cell);
-    const CellData* At(Vector3Int cell) const;
-    void Grow(Vector3Int cell);
+    CellData* At(Vector3Int cell) {
+        int x = cell.x - origin_.x, y = cell.y - origin_.y;
+        if (x < 0 || y < 0 || x >= size_.x || y >= size_.y) return nullptr;
+        return &cells_[size_t(y) * size_t(size_.x) + size_t(x)];
+    }
+    const CellData* At(Vector3Int cell) const { return const_cast<Tilemap*>(this)->At(cell); }
+    // Makes the layer reach cell, which it does not yet; returns the cell.
+    CellData* Grow(Vector3Int cell);
+    uint32_t MatrixIndex(const Matrix4x4& matrix);
 
     Vector2Int origin_{0, 0};
     Vector2Int size_{0, 0};
     std::vector<CellData> cells_;
+    std::vector<Matrix4x4> matrices_{Matrix4x4::Identity()};
     uint64_t version_ = 0;
     bool visible_ = true;
     const Material* shared_ = nullptr;

@@ -1,7 +1,6 @@
 #include "platform/tiles/TilemapCollider2D.h"
 
 #include <algorithm>
-#include <map>
 
 #include "platform/physics/Physics2D.h"
 #include "platform/runtime/FieldVisitor.h"
@@ -38,8 +37,10 @@ void TilemapCollider2D::RemoveBoxes() {
 
 std::vector<Rect> TilemapCollider2D::MergeCells(const std::vector<Vector2Int>& input) {
     std::vector<Vector2Int> cells = input;
-    std::sort(cells.begin(), cells.end(),
-              [](Vector2Int a, Vector2Int b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    auto rowOrder = [](Vector2Int a, Vector2Int b) { return a.y != b.y ? a.y < b.y : a.x < b.x; };
+    // A layer lists its cells in this order already.
+    if (!std::is_sorted(cells.begin(), cells.end(), rowOrder))
+        std::sort(cells.begin(), cells.end(), rowOrder);
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
     // Runs along each row...
     struct Run {
@@ -53,15 +54,30 @@ std::vector<Rect> TilemapCollider2D::MergeCells(const std::vector<Vector2Int>& i
         runs.push_back({cells[i].x, int(j - i), cells[i].y, 1});
         i = j;
     }
-    // ...then a run grows upward through identical runs on the rows above.
-    std::map<std::pair<int, int>, size_t> open;  // (x, width) -> index of a run that ends on the last row
+    // ...then a run grows upward through an identical run on the row below it. The runs that reach the
+    // row below are listed left to right, as the runs of a row come.
     std::vector<Run> done;
+    std::vector<size_t> below, reaching;  // indices into done
+    int row = 0;
+    size_t next = 0;  // the first run of below that may still match
     for (const Run& r : runs) {
-        auto it = open.find({r.x, r.width});
-        if (it != open.end() && done[it->second].y + done[it->second].height == r.y) {
-            done[it->second].height += 1;
+        if (reaching.empty() || r.y != row) {
+            if (!reaching.empty() && r.y == row + 1) {
+                below.swap(reaching);
+            } else {
+                below.clear();
+            }
+            reaching.clear();
+            row = r.y;
+            next = 0;
+        }
+        while (next < below.size() && done[below[next]].x < r.x)
+            ++next;
+        if (next < below.size() && done[below[next]].x == r.x && done[below[next]].width == r.width) {
+            done[below[next]].height += 1;
+            reaching.push_back(below[next]);
         } else {
-            open[{r.x, r.width}] = done.size();
+            reaching.push_back(done.size());
             done.push_back(r);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/runtime/Entity.h"
 #include "platform/runtime/FieldVisitor.h"
@@ -18,6 +19,39 @@ void Canvas::Fields(FieldVisitor& v) {
     v("sortingOrder", sortingOrder);
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0)
         v.ReportError("referenceResolution", "must be greater than 0 both ways");
+}
+
+namespace {
+
+// The enabled canvases of each world, in creation order, so that finding the root canvases does not
+// look at every component of the world each frame. A world's list empties before the world goes: every
+// canvas hears OnDisable first.
+std::unordered_map<const World*, std::vector<Canvas*>>& LiveCanvases() {
+    static std::unordered_map<const World*, std::vector<Canvas*>> live;
+    return live;
+}
+
+uint64_t g_nextCreation = 0;
+
+}  // namespace
+
+void Canvas::OnCreate() {
+    creation_ = ++g_nextCreation;
+}
+
+void Canvas::OnEnable() {
+    std::vector<Canvas*>& list = LiveCanvases()[&world()];
+    auto at = std::upper_bound(list.begin(), list.end(), this,
+                               [](const Canvas* a, const Canvas* b) { return a->creation_ < b->creation_; });
+    list.insert(at, this);
+}
+
+void Canvas::OnDisable() {
+    auto& live = LiveCanvases();
+    auto it = live.find(&world());
+    if (it == live.end()) return;
+    std::erase(it->second, this);
+    if (it->second.empty()) live.erase(it);
 }
 
 void Canvas::Update() {
@@ -47,9 +81,13 @@ Vector2 Canvas::size() const {
 UiFrame Canvas::RootFrame() const {
     float s = scaleFactor();
     Vector2 units = size();
+    // The elements keep out of the parts of the screen a phone covers; the scale stays the whole screen's.
+    const World::SafeInsets& inset = world().screenSafeInsets;
     UiFrame f;
     f.scale = {s, s};
-    f.local = {0, 0, units.x, units.y};
+    f.origin = {inset.left, inset.bottom};
+    f.local = {0, 0, std::max(units.x - (inset.left + inset.right) / s, 0.f),
+               std::max(units.y - (inset.bottom + inset.top) / s, 0.f)};
     return f;
 }
 
@@ -60,8 +98,11 @@ bool Canvas::isRoot() const {
 }
 
 std::vector<Canvas*> Canvas::RootCanvases(const World& world) {
-    std::vector<Canvas*> all = world.FindObjectsOfType<Canvas>();
-    std::erase_if(all, [](const Canvas* c) { return !c->isRoot(); });
+    auto& live = LiveCanvases();
+    auto it = live.find(&world);
+    if (it == live.end()) return {};
+    std::vector<Canvas*> all = it->second;
+    std::erase_if(all, [](const Canvas* c) { return c->IsDestroyRequested() || !c->isRoot(); });
     std::stable_sort(all.begin(), all.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return all;

@@ -17,6 +17,7 @@
 // Each frame, in its Update, a canvas hands the frame's pointer input to its elements (see UiInput.h).
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/runtime/FieldVisitor.h"
 #include "platform/runtime/Math.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTree.h"
 
 namespace mh {
 
@@ -46,6 +48,9 @@ public:
     int sortingOrder = 0;
 
     void Fields(FieldVisitor& v) override;
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     // Screen pixels per canvas unit on a screen of this size.
@@ -53,16 +58,23 @@ public:
     float scaleFactor() const;
     // The screen in canvas units.
     Vector2 size() const;
-    // The frame of the canvas itself: the whole screen.
+    // The frame of the canvas itself: the whole screen less World::screenSafeInsets.
     UiFrame RootFrame() const;
     // No Canvas above this one.
     bool isRoot() const;
+    // This canvas's elements as things stand (see UiTree.h): kept from frame to frame, built again only
+    // when something it is made of changed.
+    std::shared_ptr<const UiTree> Tree() const { return tree_.Get(*this); }
 
     // Every enabled root canvas of the world, in drawing order.
     static std::vector<Canvas*> RootCanvases(const World& world);
     // True when a pointer at this screen point would land on an interface element (a control, or an image
     // that catches pointers), so the game's own use of the pointer can step aside.
     static bool IsPointerOverInterface(const World& world, Vector2 screenPixels);
+
+private:
+    mutable UiTreeCache tree_;
+    uint64_t creation_ = 0;  // ties in sortingOrder draw in creation order
 };
 
 // The canvas an element belongs to (its nearest root canvas), or null.

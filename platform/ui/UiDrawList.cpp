@@ -113,21 +113,19 @@ void UiDrawList::Build(const World& world) {
     quads_.clear();
     Builder builder{*this, quads_};
     for (const Canvas* canvas : Canvas::RootCanvases(world)) {
-        UiTree tree = BuildUiTree(*canvas);
+        std::shared_ptr<const UiTree> kept = canvas->Tree();
+        const UiTree& tree = *kept;
         std::map<const Text*, const TextInput*> fields;
-        for (const UiNode& node : tree.nodes)
-            if (auto* field = node.entity->GetComponent<TextInput>();
-                field && field->isActiveAndEnabled() && field->textComponent)
-                fields[field->textComponent] = field;
-        for (const UiNode& node : tree.nodes) {
-            for (const auto& c : node.entity->components()) {
-                if (!c->isActiveAndEnabled()) continue;
-                if (auto* image = dynamic_cast<const Image*>(c.get())) {
-                    builder.AddImage(node, *image);
-                } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
-                    auto it = fields.find(text);
-                    builder.AddText(node, *text, it == fields.end() ? nullptr : it->second);
-                }
+        for (const TextInput* field : tree.fields)
+            if (field->isActiveAndEnabled() && field->textComponent) fields[field->textComponent] = field;
+        for (const UiPart& part : tree.parts) {
+            if (!part.component->isActiveAndEnabled()) continue;
+            const UiNode& node = tree.nodes[part.node];
+            if (part.image) {
+                builder.AddImage(node, *part.image);
+            } else {
+                auto it = fields.find(part.text);
+                builder.AddText(node, *part.text, it == fields.end() ? nullptr : it->second);
             }
         }
     }

@@ -43,7 +43,8 @@ void Call(const UiCall& call, bool bound) {
     for (const auto& c : target->components()) {
         if (c->IsDestroyRequested()) continue;
         if (!call.component.empty() && c->TypeName() != call.component) continue;
-        const ComponentInfo* info = ComponentRegistry::Instance().Find(std::type_index(typeid(*c)));
+        const Component& component = *c;
+        const ComponentInfo* info = ComponentRegistry::Instance().Find(std::type_index(typeid(component)));
         if (!info) continue;
         auto it = info->operations.find(call.operation);
         if (it == info->operations.end()) continue;

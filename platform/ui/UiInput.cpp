@@ -33,12 +33,6 @@ bool Over(const UiNode& node, Vector2 p) {
     return Intersect(node.screen, node.clip).Contains(p);
 }
 
-struct Control {
-    size_t node;
-    Component* component;
-    PointerTarget* target;
-};
-
 }  // namespace
 
 void UiInput::ProcessCanvas(Canvas& canvas) {
@@ -51,16 +45,15 @@ void UiInput::ProcessCanvas(Canvas& canvas) {
         return nullptr;
     };
 
-    // The controls first, then the calls: a call may add components or switch entities off.
-    UiTree tree = BuildUiTree(canvas);
-    std::vector<Control> controls;
-    for (size_t i = 0; i < tree.nodes.size(); ++i)
-        for (const auto& c : tree.nodes[i].entity->components())
-            if (auto* t = dynamic_cast<PointerTarget*>(c.get())) controls.push_back({i, c.get(), t});
+    // The tree and its controls as the frame began: a call may add components or switch entities off,
+    // and the tree held here stays as it was.
+    std::shared_ptr<const UiTree> kept = canvas.Tree();
+    const UiTree& tree = *kept;
+    const std::vector<UiControl>& controls = tree.controls;
 
     // 1. Pointers already held: drags and releases.
     for (size_t k = 0; k < controls.size(); ++k) {
-        Control& control = controls[k];
+        const UiControl& control = controls[k];
         PointerTarget* t = control.target;
         if (!t->pointer_) continue;
         const Sample* s = find(*t->pointer_);
@@ -75,9 +68,9 @@ void UiInput::ProcessCanvas(Canvas& canvas) {
         if (!(s->position == t->lastPosition_)) {
             if (!t->HandlesDrag() && Vector2::Distance(s->position, t->pressPosition_) > kDragThreshold) {
                 // The drag goes to the nearest control above that drags, as if it had been pressed there.
-                const Control* taker = nullptr;
+                const UiControl* taker = nullptr;
                 for (int j = node.parent; j >= 0 && !taker; j = tree.nodes[size_t(j)].parent)
-                    for (const Control& above : controls)
+                    for (const UiControl& above : controls)
                         if (above.node == size_t(j) && above.target->HandlesDrag() &&
                             !above.target->pointer_ && above.component->isActiveAndEnabled()) {
                             taker = &above;
@@ -116,9 +109,8 @@ void UiInput::ProcessCanvas(Canvas& canvas) {
     for (const Sample& s : pointers) {
         if (!s.began) continue;
         UiHit hit = HitTest(world, s.position);
-        for (const Control& control : controls)
-            if (auto* field = dynamic_cast<TextInput*>(control.component);
-                field && field->isFocused() && hit.targetComponent != field)
+        for (const UiControl& control : controls)
+            if (TextInput* field = control.field; field && field->isFocused() && hit.targetComponent != field)
                 field->DeactivateInputField();
         if (!hit || hit.canvas != &canvas || !hit.target || hit.target->pointer_) continue;
         if (!hit.targetComponent->isActiveAndEnabled()) continue;
@@ -130,14 +122,14 @@ void UiInput::ProcessCanvas(Canvas& canvas) {
 
     // 3. The mouse at rest: highlight and wheel.
     bool anyButton = false;
-    for (const Control& control : controls)
-        anyButton = anyButton || dynamic_cast<Button*>(control.component) != nullptr;
+    for (const UiControl& control : controls)
+        anyButton = anyButton || control.button != nullptr;
     Vector2 wheel = in.wheelDelta();
     bool wheeled = wheel.x != 0 || wheel.y != 0;
     if (!anyButton && !wheeled) return;
     UiHit hover = HitTest(world, in.pointerPosition());
-    for (const Control& control : controls)
-        if (auto* button = dynamic_cast<Button*>(control.component))
+    for (const UiControl& control : controls)
+        if (Button* button = control.button)
             button->SetHovered(hover.canvas == &canvas && hover.targetComponent == button);
     if (wheeled && hover.canvas == &canvas && hover.scrollTarget &&
         hover.scrollComponent->isActiveAndEnabled())

@@ -1,14 +1,18 @@
 #include "platform/ui/UiTree.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/runtime/Entity.h"
 #include "platform/runtime/World.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerTarget.h"
 #include "platform/ui/ScrollList.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/VerticalLayout.h"
 
 namespace mh {
@@ -93,13 +97,125 @@ UiTree BuildUiTree(const Canvas& canvas) {
     ApplyGroup(*root.entity, root);
     tree.nodes.push_back(root);
     VisitChildren(tree, 0);
+    for (size_t i = 0; i < tree.nodes.size(); ++i) {
+        const Entity& e = *tree.nodes[i].entity;
+        for (const auto& c : e.components()) {
+            if (auto* target = dynamic_cast<PointerTarget*>(c.get()))
+                tree.controls.push_back(
+                    {i, c.get(), target, dynamic_cast<Button*>(c.get()), dynamic_cast<TextInput*>(c.get())});
+            if (auto* image = dynamic_cast<const Image*>(c.get())) {
+                tree.parts.push_back({i, c.get(), image, nullptr});
+            } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
+                tree.parts.push_back({i, c.get(), nullptr, text});
+            }
+        }
+        if (auto* field = e.GetComponent<TextInput>()) tree.fields.push_back(field);
+    }
     return tree;
+}
+
+// --- The kept tree ------------------------------------------------------------------------------------
+
+namespace {
+
+struct Inputs {
+    std::vector<uint32_t>& out;
+    void Add(float f) { out.push_back(std::bit_cast<uint32_t>(f)); }
+    void Add(bool b) { out.push_back(b ? 1u : 0u); }
+    void Add(int i) { out.push_back(uint32_t(i)); }
+    void Add(Vector2 v) {
+        Add(v.x);
+        Add(v.y);
+    }
+    void Add(const void* p) {
+        uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(p));
+        out.push_back(uint32_t(bits));
+        out.push_back(uint32_t(bits >> 32));
+    }
+    void Add(const ScrollList* list) {
+        Add(static_cast<const void*>(list));
+        if (!list) return;
+        Add(list->enabled());
+        Add(static_cast<const void*>(list->content));
+        Add(list->scrollOffset);
+    }
+};
+
+}  // namespace
+
+void UiTreeCache::Watch(const Canvas& canvas) {
+    watched_.clear();
+    for (const UiNode& node : tree_->nodes) {
+        const Entity& e = *node.entity;
+        watched_.push_back({&e, e.GetComponent<RectTransform>(), e.GetComponent<VerticalLayout>(),
+                            e.GetComponent<ScrollList>(), e.GetComponent<CanvasGroup>()});
+    }
+    version_ = canvas.entity().subtreeVersion();
+}
+
+void UiTreeCache::Gather(const Canvas& canvas, std::vector<uint32_t>& out) const {
+    out.clear();
+    Inputs in{out};
+    const World& world = canvas.world();
+    in.Add(world.screenWidth);
+    in.Add(world.screenHeight);
+    in.Add(canvas.referenceResolution);
+    in.Add(int(canvas.scaleMode));
+    in.Add(canvas.wholeScale);
+    // A scroll list above the canvas still moves the element it scrolls.
+    for (const Entity* a = canvas.entity().parent(); a; a = a->parent())
+        in.Add(a->GetComponent<ScrollList>());
+    for (const Watched& w : watched_) {
+        Vector3 scale = w.entity->transform().localScale();
+        in.Add(scale.x);
+        in.Add(scale.y);
+        in.Add(scale.z);
+        if (const RectTransform* r = w.rect) {
+            in.Add(r->anchorMin);
+            in.Add(r->anchorMax);
+            in.Add(r->pivot);
+            in.Add(r->anchoredPosition);
+            in.Add(r->sizeDelta);
+            in.Add(r->ignoreLayout);
+        }
+        if (const VerticalLayout* l = w.layout) {
+            in.Add(l->enabled());
+            in.Add(l->paddingLeft);
+            in.Add(l->paddingRight);
+            in.Add(l->paddingTop);
+            in.Add(l->paddingBottom);
+            in.Add(l->spacing);
+            in.Add(l->stretchWidth);
+            in.Add(l->fitHeight);
+        }
+        in.Add(w.scroll);
+        if (const CanvasGroup* g = w.group) {
+            in.Add(g->enabled());
+            in.Add(g->alpha);
+            in.Add(g->interactable);
+            in.Add(g->blocksRaycasts);
+        }
+    }
+}
+
+std::shared_ptr<const UiTree> UiTreeCache::Get(const Canvas& canvas) {
+    // Whatever changed below the canvas moved its version on, and a destroyed component or entity did so
+    // before it went, so the pointers kept are only read while the version still holds.
+    if (tree_ && version_ == canvas.entity().subtreeVersion()) {
+        Gather(canvas, scratch_);
+        if (scratch_ == inputs_) return tree_;
+    }
+    tree_ = std::make_shared<const UiTree>(BuildUiTree(canvas));
+    Watch(canvas);
+    Gather(canvas, inputs_);
+    return tree_;
 }
 
 UiHit HitTest(const World& world, Vector2 p) {
     std::vector<Canvas*> canvases = Canvas::RootCanvases(world);
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
-        UiTree tree = BuildUiTree(**c);
+        std::shared_ptr<const UiTree> kept = (*c)->Tree();
+        const UiTree& tree = *kept;
         for (size_t i = tree.nodes.size(); i-- > 0;) {
             const UiNode& n = tree.nodes[i];
             if (!n.blocksRaycasts || !Intersect(n.screen, n.clip).Contains(p)) continue;

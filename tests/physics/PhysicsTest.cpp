@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/runtime/Time.h"
 #include "support/TestWorld.h"
 
@@ -196,6 +198,47 @@ TEST_F(PhysicsTest, ColliderOnAChildMovesWithItsBodyAndTurnsWithIt) {
     EXPECT_EQ(doorProbe->triggerEnter, 1);
     EXPECT_EQ(doorProbe->enteredBy, std::vector<std::string>{"weapon"});
     EXPECT_EQ(blade->attachedRigidbody(), rb);
+}
+
+// The body a collider moves with follows bodies coming, going and switching on and off above it, and
+// moves to other parents; a trigger meets a static wall only while it has one.
+TEST_F(PhysicsTest, AttachedBodyFollowsBodiesAndParents) {
+    Entity* cart = world.CreateEntity("cart");
+    Rigidbody2D* cartBody = Body(cart, RigidbodyType2D::Kinematic);
+    Entity* handle = world.CreateEntity("handle");
+    Entity* crate = Box("crate", {0, 0}, {1, 1}, /*trigger=*/true);
+    crate->transform().SetParent(&handle->transform());
+    auto* probe = crate->AddComponent<ContactProbe>();
+    Box("wall", {0, 0}, {2, 2});
+    auto* box = crate->GetComponent<BoxCollider2D>();
+    Steps(1);
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+    EXPECT_EQ(probe->triggerEnter, 0) << "two static colliders never meet";
+
+    Rigidbody2D* own = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<Rigidbody2D*()> expected;
+    } cases[] = {
+        {"its parent moves under a body", [&] { handle->transform().SetParent(&cart->transform()); },
+         [&] { return cartBody; }},
+        {"a body of its own", [&] { own = Body(crate, RigidbodyType2D::Kinematic); }, [&] { return own; }},
+        {"its own switched off", [&] { own->SetEnabled(false); }, [&] { return cartBody; }},
+        {"the one above switched off", [&] { cartBody->SetEnabled(false); }, [] { return nullptr; }},
+        {"and on again", [&] { cartBody->SetEnabled(true); }, [&] { return cartBody; }},
+        {"moved out from under it", [&] { crate->transform().SetParent(nullptr); }, [] { return nullptr; }},
+        {"its own back on", [&] { own->SetEnabled(true); }, [&] { return own; }},
+        {"its own destroyed", [&] { world.Destroy(own); }, [] { return nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(box->attachedRigidbody(), c.expected());
+        Steps(1);
+        EXPECT_EQ(box->attachedRigidbody(), c.expected());
+    }
+    EXPECT_EQ(probe->triggerEnter, 3) << "entered on each of the three times it gained a body";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Shared test fixtures: a fresh World with every game type registered, a clean asset database rooted at
-// the real assets plus a temporary folder that a test can write its own files into, and captured log
-// lines.
+// the real assets (sources and the build's baked output) plus a temporary folder that a test can write its
+// own files into, and captured log lines.
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ private:
     std::filesystem::path path_;
 };
 
-// Base fixture: asset roots are [scratch folder, the game's assets], so a test's own files
-// win over the real ones of the same path.
+// Base fixture: asset roots are [scratch folder, the game's assets, the build's baked assets], so a test's
+// own files win over the real ones of the same path.
 class WorldTest : public ::testing::Test {
 protected:
     WorldTest();

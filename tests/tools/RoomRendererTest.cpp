@@ -128,7 +128,7 @@ TEST(CommittedRooms, EveryRoomMapDrawsWithItsTilesets) {
     }
     for (const std::filesystem::path& map : maps) {
         try {
-            const Image picture = RenderRoom(map, {1, true, false});
+            const Image picture = RenderRoom(map, {1, true, false, {assets, MURKHOLD_BAKED_ASSETS}});
             EXPECT_GT(picture.width(), 0) << map;
         } catch (const BakeError& e) {
             ADD_FAILURE() << e.what();

@@ -167,7 +167,8 @@ TEST(DungeonTileset, CommittedTilesetMatchesTheBakedSheet) {
     EXPECT_EQ(tsj["image"], "../baked/tilesets/dungeon.png");
     EXPECT_EQ(tsj["tilecount"].get<int>(),
               tsj["columns"].get<int>() * (tsj["imageheight"].get<int>() / kTileSize));
-    const Image onDisk = Image::LoadPng(assets / "baked/tilesets/dungeon.png");
+    const Image onDisk =
+        Image::LoadPng(std::filesystem::path(MURKHOLD_BAKED_ASSETS) / "baked/tilesets/dungeon.png");
     EXPECT_EQ(onDisk.width(), tsj["imagewidth"].get<int>());
     EXPECT_EQ(onDisk.height(), tsj["imageheight"].get<int>());
     EXPECT_EQ(onDisk.pixels(), baked.image.pixels()) << "the baked sheet is older than its sources";

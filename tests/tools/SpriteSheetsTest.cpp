@@ -15,6 +15,7 @@ namespace mh::artbake {
 namespace {
 
 const std::filesystem::path kAssets = MURKHOLD_SOURCE_ASSETS;
+const std::filesystem::path kBaked = MURKHOLD_BAKED_ASSETS;
 
 // Every sheet of assets/art that is not a Tiled tileset is a sprite sheet.
 std::vector<SheetDescription> SpriteSheets() {
@@ -51,7 +52,7 @@ TEST(SpriteSheets, EverySheetBakesAndItsCommittedSpritesMatch) {
         const BakedSheet baked = BakeSheet(sheet);
         EXPECT_EQ(sheet.image, (kAssets / "baked/sprites" / (sheet.name + ".png")).lexically_normal());
         EXPECT_NO_THROW(CheckSprites(sheet, baked, kAssets / "sprites"));
-        const Image onDisk = Image::LoadPng(sheet.image);
+        const Image onDisk = Image::LoadPng(kBaked / "baked/sprites" / (sheet.name + ".png"));
         EXPECT_EQ(onDisk.pixels(), baked.image.pixels()) << "the baked sheet is older than its sources";
 
         // A sprite with no visible pixel is a mistake in its source (a paste off the picture, say).
@@ -138,7 +139,7 @@ TEST_F(CommittedSprites, LoadThroughTheAssetDatabase) {
         EXPECT_FLOAT_EQ(sprite->worldSize().x, c.worldSize.x) << c.path;
         EXPECT_FLOAT_EQ(sprite->worldSize().y, c.worldSize.y) << c.path;
         EXPECT_FLOAT_EQ(sprite->pivot.x, 0.5f);
-        EXPECT_TRUE(std::filesystem::exists(kAssets / sprite->texture)) << sprite->texture;
+        EXPECT_FALSE(Assets::Resolve(sprite->texture).empty()) << sprite->texture;
     }
 }
 

@@ -49,6 +49,19 @@ TEST_F(UiTest, CanvasScalesTheReferenceToTheScreenByWholeSteps) {
     EXPECT_EQ(canvas->RootFrame().screen(), (Rect{0, 0, 2400, 1080}));
 }
 
+// A phone's notch on the left and its home bar below: elements move in by the insets and stretched ones
+// shrink to the safe area, while the scale stays that of the whole screen.
+TEST_F(UiTest, CanvasLaysItsElementsOutInsideTheSafeArea) {
+    Canvas* canvas = MakeCanvas();
+    world.screenSafeInsets = {.left = 88, .right = 40, .top = 0, .bottom = 42};
+    RectTransform* corner = Element(canvas, "corner", {20, 20}, {40, 40});
+    auto* filled = world.CreateEntity("filled", &canvas->entity())->AddComponent<RectTransform>();
+    filled->Stretch();
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2);
+    EXPECT_EQ(corner->ScreenRect(), (Rect{88, 42, 80, 80}));
+    EXPECT_EQ(filled->ScreenRect(), (Rect{88, 42, 1280 - 88 - 40, 720 - 42}));
+}
+
 TEST_F(UiTest, AnchorsPlaceElementsByPointsAndStretches) {
     Canvas* canvas = MakeCanvas();
     struct Case {

@@ -17,7 +17,8 @@ constexpr const char* kUsage =
     "usage: murkhold-artbake bake SHEET [--out PNG] [--write-tsj] [--write-sprites DIR | --check-sprites "
     "DIR]\n"
     "       murkhold-artbake preview-sheet SHEET OUT.png [--scale N]\n"
-    "       murkhold-artbake render-room MAP.tmj OUT.png [--scale N] [--collision] [--minimap]\n";
+    "       murkhold-artbake render-room MAP.tmj OUT.png [--scale N] [--collision] [--minimap] [--assets "
+    "DIR]...\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -26,6 +27,7 @@ struct UsageError : std::runtime_error {
 struct Arguments {
     std::vector<std::string> positional;
     std::string out, writeSprites, checkSprites;
+    std::vector<std::filesystem::path> assetRoots;
     int scale = 1;
     bool writeTsj = false, collision = false, minimap = false;
 };
@@ -41,10 +43,12 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
         } else if (arg == "--minimap") {
             parsed.minimap = true;
         } else if (arg == "--out" || arg == "--scale" || arg == "--write-sprites" ||
-                   arg == "--check-sprites") {
+                   arg == "--check-sprites" || arg == "--assets") {
             if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
             const std::string& value = args[++i];
-            if (arg == "--out") {
+            if (arg == "--assets") {
+                parsed.assetRoots.push_back(value);
+            } else if (arg == "--out") {
                 parsed.out = value;
             } else if (arg == "--write-sprites") {
                 parsed.writeSprites = value;
@@ -141,8 +145,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out) {
     }
     if (command == "render-room") {
         if (arguments.positional.size() != 3) throw UsageError("render-room takes a map and an output PNG");
-        const Image picture =
-            RenderRoom(arguments.positional[1], {arguments.scale, arguments.collision, arguments.minimap});
+        const Image picture = RenderRoom(arguments.positional[1], {arguments.scale, arguments.collision,
+                                                                   arguments.minimap, arguments.assetRoots});
         WriteFileAtomically(arguments.positional[2], picture.EncodePng());
         out << "wrote " << arguments.positional[2] << "\n";
         return 0;

@@ -7,8 +7,9 @@
 //       tile into DIR/<sheet name>/ (see SpriteAssets.h), --check-sprites fails when those files are stale
 //   murkhold-artbake preview-sheet SHEET OUT.png [--scale N]
 //       the sheet enlarged, tiles spaced apart on a grey ground, for judging the art
-//   murkhold-artbake render-room MAP.tmj OUT.png [--scale N] [--collision] [--minimap]
-//       a room map drawn as the game layers it
+//   murkhold-artbake render-room MAP.tmj OUT.png [--scale N] [--collision] [--minimap] [--assets DIR]...
+//       a room map drawn as the game layers it; --assets lists the asset roots in which a tileset picture
+//       is looked up when it is not beside its tileset (the first root is the one the tileset is in)
 //
 // Exit status 0 on success; on any problem one line "file:line: error: ..." on err and status 1.
 

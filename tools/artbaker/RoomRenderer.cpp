@@ -30,8 +30,23 @@ nlohmann::json ParseJson(const std::filesystem::path& file) {
     }
 }
 
+std::filesystem::path FindImage(const std::filesystem::path& image,
+                                const std::vector<std::filesystem::path>& roots) {
+    std::error_code error;
+    if (roots.empty() || std::filesystem::exists(image, error)) return image;
+    const std::filesystem::path relative =
+        std::filesystem::absolute(image, error)
+            .lexically_normal()
+            .lexically_relative(std::filesystem::absolute(roots.front(), error).lexically_normal());
+    if (relative.empty() || *relative.begin() == "..") return image;
+    for (const std::filesystem::path& root : roots) {
+        if (std::filesystem::exists(root / relative, error)) return root / relative;
+    }
+    return image;
+}
+
 LoadedTileset LoadTileset(const nlohmann::json& tileset, const std::filesystem::path& folder,
-                          const std::string& fileName) {
+                          const std::string& fileName, const std::vector<std::filesystem::path>& roots) {
     LoadedTileset loaded;
     try {
         loaded.firstGid = tileset.at("firstgid").get<uint32_t>();
@@ -46,7 +61,7 @@ LoadedTileset LoadTileset(const nlohmann::json& tileset, const std::filesystem::
         loaded.tileCount = body.at("tilecount").get<int>();
         loaded.tileWidth = body.at("tilewidth").get<int>();
         loaded.tileHeight = body.at("tileheight").get<int>();
-        loaded.image = Image::LoadPng(imageFolder / body.at("image").get<std::string>());
+        loaded.image = Image::LoadPng(FindImage(imageFolder / body.at("image").get<std::string>(), roots));
     } catch (const nlohmann::json::exception& e) {
         throw BakeError(fileName, 0, std::string("bad tileset entry: ") + e.what());
     }
@@ -123,7 +138,7 @@ Image RenderRoom(const std::filesystem::path& mapFile, const RoomRenderOptions& 
             throw BakeError(fileName, 0, "expected square tiles and a positive width and height");
         }
         for (const nlohmann::json& tileset : map.at("tilesets")) {
-            tilesets.push_back(LoadTileset(tileset, mapFile.parent_path(), fileName));
+            tilesets.push_back(LoadTileset(tileset, mapFile.parent_path(), fileName, options.assetRoots));
             const LoadedTileset& loaded = tilesets.back();
             if (loaded.tileWidth != tileSize || loaded.tileHeight != tileSize) {
                 throw BakeError(fileName, 0, "a tileset's tile size differs from the map's");

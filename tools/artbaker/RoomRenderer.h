@@ -5,6 +5,7 @@
 // minimap layer on its own.
 
 #include <filesystem>
+#include <vector>
 
 #include "tools/artbaker/Image.h"
 
@@ -14,6 +15,10 @@ struct RoomRenderOptions {
     int scale = 1;
     bool collision = false;  // lay the collision layer over the picture, half transparent
     bool minimap = false;    // only the minimap layer
+    // Asset roots, as the game has them: a tileset picture that is not on disk where its tileset points
+    // (baked pictures live in the build tree, not beside the sources) is looked up by its path relative to
+    // the first root, below each root in turn.
+    std::vector<std::filesystem::path> assetRoots = {};
 };
 
 Image RenderRoom(const std::filesystem::path& mapFile, const RoomRenderOptions& options);

@@ -2,12 +2,12 @@
 // Runs one game: the game state and the current room. There is one in the game scene, reached through
 // GameManager::Instance().
 //
-// So far it holds what the rooms in play need: the state values, the public gameState and
-// previousGameState that other parts read and write, and the current and previous room, which follow
-// every room change; and the start of a game: it makes the player from the chosen character when it is
-// created, and its first frame builds the first level and puts the player in the entrance. The rest of
-// the state machine (score and multiplier, pause and overview keys, the completion check and the timed
-// sequences) arrives with the game-flow work, which grows this same class.
+// It holds the state values, the public gameState and previousGameState that other parts read and write,
+// and the current and previous room, which follow every room change. It makes the player from the chosen
+// character when it is created, and its first frame builds the first level and puts the player in the
+// entrance. It keeps the score and the multiplier: points scored add points × multiplier (in 64 bits, so
+// neither the product nor the score wraps), hits and misses move the multiplier within 1 … 30, and every
+// change is announced as a score change. The player's destroyed event ends the game: gameLost.
 
 #include <cstdint>
 #include <span>
@@ -20,7 +20,9 @@
 
 namespace mh {
 
+class DestroyedEvent;
 class Player;
+struct DestroyedEventArgs;
 struct DungeonLevelSO;
 struct PlayerDetailsSO;
 struct Room;
@@ -66,10 +68,15 @@ public:
     std::vector<const DungeonLevelSO*> dungeonLevelList;
     int currentDungeonLevelListIndex = 0;
 
+    // Highest and lowest multiplier.
+    static constexpr int maxScoreMultiplier = 30;
+    static constexpr int minScoreMultiplier = 1;
+
     void Fields(FieldVisitor& v) override;
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Start() override;
     void Update() override;
 
     // The player made from the chosen character when the manager was created; null without one.
@@ -83,6 +90,9 @@ public:
     Room* GetCurrentRoom() const { return currentRoom_; }
     Room* GetPreviousRoom() const { return previousRoom_; }
 
+    int64_t GetGameScore() const { return gameScore_; }
+    int GetScoreMultiplier() const { return scoreMultiplier_; }
+
 private:
     // Creation: the player entity from the chosen character's template, with its starting weapons and
     // health.
@@ -94,13 +104,21 @@ private:
     void PlayDungeonLevel(int dungeonLevelListIndex);
 
     void StaticEventHandler_OnRoomChanged(const RoomChangedEventArgs& roomChangedEventArgs);
+    void StaticEventHandler_OnPointsScored(const PointsScoredArgs& pointsScoredArgs);
+    void StaticEventHandler_OnMultiplier(const MultiplierArgs& multiplierArgs);
+    void DestroyedEvent_OnDestroyed(DestroyedEvent& destroyedEvent,
+                                    const DestroyedEventArgs& destroyedEventArgs);
 
-    // Rooms belong to the dungeon builder's room map; a new level's build replaces them, and the build
-    // makes the new entrance current.
+    // Rooms belong to the dungeon builder's room map; a new level's build frees them, so both are
+    // forgotten before it, and the build makes the new entrance current.
     Room* currentRoom_ = nullptr;
     Room* previousRoom_ = nullptr;
     const PlayerDetailsSO* playerDetails_ = nullptr;
     Weak<Player> player_;
+    // The channel subscribed to, kept so the subscription can end even after the player has gone.
+    Weak<DestroyedEvent> playerDestroyedEvent_;
+    int64_t gameScore_ = 0;
+    int scoreMultiplier_ = 1;
 };
 
 }  // namespace mh

@@ -43,6 +43,17 @@ void InstantiatedRoom::Start() {
     UpdateMoveableObstacles();
 }
 
+void InstantiatedRoom::InitialiseRoom(Room& placed, Entity& roomEntity) {
+    room = &placed;
+    Initialise(roomEntity);
+    placed.instantiatedRoom = this;
+}
+
+Entity& InstantiatedRoom::ReleaseRoom() {
+    room = nullptr;
+    return roomEntity_ ? *roomEntity_ : entity();
+}
+
 void InstantiatedRoom::Initialise(Entity& roomEntity) {
     roomEntity_ = &roomEntity;
     if (!room) {
@@ -146,7 +157,13 @@ void InstantiatedRoom::SizeRoomCollider() {
     roomCollider->offset = {(float(templateLowerBounds_.x) + float(gridWidth_) * 0.5f) * cell.x,
                             (float(templateLowerBounds_.y) + float(gridHeight_) * 0.5f) * cell.y};
     roomCollider->SetSize({width * cell.x, height * cell.y});
-    roomColliderBounds = roomCollider->bounds();
+    // The inset is for the trigger alone: props may stand anywhere in the room, so their bounds are the
+    // room's whole rectangle about the same centre.
+    Rect trigger = roomCollider->bounds();
+    float fullWidth = trigger.width * float(gridWidth_) / width;
+    float fullHeight = trigger.height * float(gridHeight_) / height;
+    roomColliderBounds = {trigger.x + (trigger.width - fullWidth) * 0.5f,
+                          trigger.y + (trigger.height - fullHeight) * 0.5f, fullWidth, fullHeight};
 }
 
 void InstantiatedRoom::DisableCollisionTilemapRenderer() {
@@ -310,6 +327,12 @@ void InstantiatedRoom::AddDoorsToRooms(Entity& roomEntity) {
                 continue;
         }
         Entity* doorEntity = world().Instantiate(*doorway.doorPrefab, &roomEntity);
+        if (!doorEntity) {
+            Log::Info("Room template " + templateName_ + ": the door " + doorway.doorPrefab->path() +
+                      " of the " + std::string(EnumToString(doorway.orientation)) + " doorway at " +
+                      CellText(doorway.position) + " could not be made; the doorway has no door");
+            continue;
+        }
         doorEntity->transform().SetLocalPosition(position);
         if (type && type->isBossRoom) {
             if (Door* door = doorEntity->GetComponent<Door>()) {
@@ -317,8 +340,12 @@ void InstantiatedRoom::AddDoorsToRooms(Entity& roomEntity) {
                 door->LockDoor();
             }
             if (resources && resources->minimapSkullPrefab) {
-                Entity* skull = world().Instantiate(*resources->minimapSkullPrefab, &roomEntity);
-                skull->transform().SetLocalPosition(position);
+                if (Entity* skull = world().Instantiate(*resources->minimapSkullPrefab, &roomEntity)) {
+                    skull->transform().SetLocalPosition(position);
+                } else {
+                    Log::Info("Room template " + templateName_ + ": the minimap skull " +
+                              resources->minimapSkullPrefab->path() + " could not be made");
+                }
             }
         }
     }

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/Component.h"
+#include "dungeon/PlacedRoom.h"
 #include "platform/runtime/Math.h"
 #include "platform/runtime/Object.h"
 
@@ -36,10 +36,10 @@ class Tilemap;
 struct Doorway;
 struct Room;
 
-class InstantiatedRoom : public Component {
+class InstantiatedRoom : public PlacedRoom {
 public:
-    // The placed room this entity shows; set by the builder before it calls Initialise. The builder
-    // clears it before it destroys the entity, so teardown code must not count on it.
+    // The placed room this entity shows; set through InitialiseRoom (or by whoever calls Initialise) and
+    // cleared by ReleaseRoom before the builder destroys the entity, so teardown code must not count on it.
     Room* room = nullptr;
     // The room's cell grid: the first Grid on the room entity or below it.
     Grid* grid = nullptr;
@@ -52,8 +52,9 @@ public:
     Tilemap* minimapTilemap = nullptr;
     std::vector<int> aStarMovementPenalty;
     std::vector<int> aStarItemObstacles;
-    // World bounds of the room trigger (x, y: the minimum corner), taken when the trigger is sized to the
-    // room in Initialise. Movable props keep themselves inside it.
+    // World bounds of the room's whole rectangle of cells (x, y: the minimum corner), the trigger's before
+    // its inset, taken when the trigger is sized to the room in Initialise. Movable props keep themselves
+    // inside it.
     Rect roomColliderBounds{};
     // The movable props of the room (their MoveItem components): each adds itself when it is created, and
     // the room marks the cells under the BoxCollider2D of each one's entity. A prop that is destroyed drops
@@ -73,8 +74,11 @@ public:
     void Start() override;
     void OnTriggerEnter(Collider2D& other) override;
 
-    // Prepares the room entity for room; called once by the builder, before it stores this component in
-    // room.instantiatedRoom.
+    // The builder's hand-over: room = &placed, Initialise(roomEntity), then placed.instantiatedRoom =
+    // this. Release clears room and returns the room's root.
+    void InitialiseRoom(Room& placed, Entity& roomEntity) override;
+    Entity& ReleaseRoom() override;
+    // Prepares the room entity for room (set before the call).
     void Initialise(Entity& roomEntity);
     // Locks every door of the room and switches the trigger off, so the room raises no room change.
     void LockDoors();

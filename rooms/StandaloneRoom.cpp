@@ -34,6 +34,11 @@ std::unique_ptr<StandaloneRoom> StandaloneRoom::Create(World& world, const RoomT
         doorway.isConnected = doorway.isUnavailable = connectEveryDoorway;
 
     standalone->roomEntity = world.Instantiate(*roomTemplate.prefab, Vector3{0, 0, 0}, 0.f);
+    if (!standalone->roomEntity) {
+        Log::Info("Room template " + roomTemplate.path + ": its prefab " + roomTemplate.prefab->path() +
+                  " could not be made");
+        return nullptr;
+    }
     standalone->instantiatedRoom = standalone->roomEntity->GetComponentInChildren<InstantiatedRoom>(true);
     if (!standalone->instantiatedRoom) {
         Log::Info("Room template " + roomTemplate.path + ": its prefab " + roomTemplate.prefab->path() +

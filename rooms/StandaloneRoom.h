@@ -19,7 +19,8 @@ class StandaloneRoom {
 public:
     // connectEveryDoorway: the room as drawn, every doorway open (with its door, if it names one);
     // otherwise every doorway is walled up, as in a level where nothing joins it. Null, with a line
-    // naming the template, when the template has no object template or that has no InstantiatedRoom.
+    // naming the template, when the template has no object template, that cannot be made, or it has no
+    // InstantiatedRoom.
     static std::unique_ptr<StandaloneRoom> Create(World& world, const RoomTemplateSO& roomTemplate,
                                                   bool connectEveryDoorway);
     ~StandaloneRoom();

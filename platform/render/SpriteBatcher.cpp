@@ -48,6 +48,16 @@ bool IsSignedPermutation(const Matrix4x4& m) {
     return std::abs(m.m[0] * m.m[5] - m.m[4] * m.m[1]) == 1.f;
 }
 
+// A fixed number in 0 … 1 per cell, well mixed, so that neighbouring animated tiles start their loops
+// at unrelated points.
+double CellPhase(Vector3Int c) {
+    uint32_t h = uint32_t(c.x) * 0x9E3779B1u ^ uint32_t(c.y) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return double(h >> 8) / double(1u << 24);
+}
+
 }  // namespace
 
 SortingLayers SortingLayers::FromAsset(std::string_view path) {
@@ -219,7 +229,9 @@ void SpriteBatcher::AddTilemap(const Tilemap& map) {
             endRun();
             runTexture = lastKey;
         }
-        const Rect& r = tile.rect;
+        const Rect& r = tile.animation.empty()
+                            ? tile.rect
+                            : tile.RectAt(animationTime_ + CellPhase(c) * double(tile.AnimationLength()));
         float u[2] = {r.x + kTileInset, r.xMax() - kTileInset};
         float w[2] = {r.y + kTileInset, r.yMax() - kTileInset};
         // The cell's corners, counter-clockwise from the lower-left, as (-1 | +1) signs of x and y.

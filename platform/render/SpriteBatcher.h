@@ -17,6 +17,9 @@
 // no seam can open between them). A layer is one item per run of tiles from the same sheet, so a whole
 // room layer costs one sort entry, and layers of many rooms with one material merge into one draw call.
 //
+// Animated tiles show the picture of the animation clock (SetAnimationTime), each cell a fixed part of a
+// loop later than its neighbours (a hash of the cell), so a row of torches does not flicker in step.
+//
 // A filter (one camera's pass) keeps out what that camera does not draw: sorting layers outside its
 // culling mask, and anything wholly outside its view. Tile layers visit only the cells inside the view.
 
@@ -128,6 +131,10 @@ public:
 
     // Applies to everything added from now on (Clear keeps it).
     void SetFilter(const DrawFilter& filter) { filter_ = filter; }
+    // The clock animated tiles play by, in seconds; kept until set again. Drawing only: nothing the game
+    // decides reads it.
+    void SetAnimationTime(double seconds) { animationTime_ = seconds; }
+    double animationTime() const { return animationTime_; }
     const DrawFilter& filter() const { return filter_; }
     bool Draws(SortKey key) const;
 
@@ -192,6 +199,7 @@ private:
 
     SortingLayers layers_;
     DrawFilter filter_;
+    double animationTime_ = 0;
     std::vector<std::string> texturePaths_;
     // The texture key a sprite asset was last seen with, so most drawers skip the path lookup.
     struct SpriteMemo {

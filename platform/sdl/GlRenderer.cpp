@@ -162,6 +162,8 @@ void GlRenderer::DrawPass(const World& world, const CameraPass& pass) {
 
     batcher_.Clear();
     batcher_.SetFilter(pass.filter);
+    // Real time, so torches go on flickering behind the pause menu.
+    batcher_.SetAnimationTime(world.time().unscaledTime);
     batcher_.AddWorld(world);
     AddWorldText(batcher_, world);
     batcher_.Build();

@@ -6,6 +6,33 @@
 
 namespace mh {
 
+namespace {
+// Tiled's tile animation: [{"tileid": local id, "duration": milliseconds}, ...]. Animation is only a look,
+// so a damaged one is said and the tile stays still; the tileset itself still loads.
+void ReadAnimation(const nlohmann::json& animation, const TiledTileset& set, Tile& tile,
+                   const std::string& file) {
+    std::vector<TileFrame> frames;
+    auto bad = [&](const std::string& why) {
+        Log::Error(file + ": tile " + std::to_string(tile.localId) +
+                   (tile.name.empty() ? std::string() : " (" + tile.name + ")") + ": animation: " + why +
+                   "; the tile is drawn still");
+    };
+    if (!animation.is_array()) return bad("expected a list of frames");
+    for (size_t i = 0; i < animation.size(); ++i) {
+        const nlohmann::json& frame = animation[i];
+        std::string where = "frame " + std::to_string(i);
+        auto id = frame.is_object() ? frame.find("tileid") : frame.end();
+        auto duration = frame.is_object() ? frame.find("duration") : frame.end();
+        if (id == frame.end() || !id->is_number_integer() || !set.TileAt(id->get<int>()))
+            return bad(where + " needs a tileid of a tile of the sheet");
+        if (duration == frame.end() || !duration->is_number() || !(duration->get<double>() > 0))
+            return bad(where + " needs a duration of more than 0 milliseconds");
+        frames.push_back({set.TileAt(id->get<int>())->rect, float(duration->get<double>() / 1000.0)});
+    }
+    tile.animation = std::move(frames);
+}
+}  // namespace
+
 int TiledTileset::FindTile(std::string_view tileName) const {
     for (size_t i = 0; i < tiles.size(); ++i)
         if (tiles[i].name == tileName) return int(i);
@@ -76,6 +103,8 @@ std::unique_ptr<TiledTileset> TiledTileset::LoadFromFile(const AssetFile& file) 
                     }
                 if (!known) return fail("tile " + std::to_string(local) + ": unknown kind \"" + k + "\"");
             }
+            if (auto animation = t.find("animation"); animation != t.end())
+                ReadAnimation(*animation, *set, tile, file.path);
         }
     }
     return set;

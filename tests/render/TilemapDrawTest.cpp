@@ -213,6 +213,45 @@ TEST_F(TilemapDrawTest, LayersSortAndMergeByTheirMaterialColourAndOrder) {
     EXPECT_FLOAT_EQ(lit.GetFloat("Alpha_Slider"), 0.f);
 }
 
+TEST_F(TilemapDrawTest, AnimatedTilesShowTheFrameOfTheClockEachCellOutOfStep) {
+    // Two pictures: 0.1 s of the floor's, then 0.2 s of the wall's.
+    Tile torch = floor;
+    torch.animation = {{floor.rect, 0.1f}, {wall.rect, 0.2f}};
+    const int cells = 8;
+    Layer({0, 0, 0}, {cells, 1}, "Default", 0, &torch);
+    // Which picture each cell shows at time t: true for the wall's (its texels start at 0).
+    auto frames = [&](double t) {
+        batcher.SetAnimationTime(t);
+        Build();
+        std::vector<bool> wallShown;
+        for (size_t q = 0; q < Quads(); ++q)
+            wallShown.push_back(batcher.vertices()[q * 4].u < 16);
+        return wallShown;
+    };
+    ASSERT_EQ(frames(0).size(), size_t(cells));
+
+    int wallSamples = 0, samples = 0;
+    bool cellsDiffer = false;
+    for (int step = 0; step < 300; ++step) {
+        double t = 5 + step * 0.001;
+        std::vector<bool> now = frames(t);
+        EXPECT_EQ(frames(t + 0.3), now) << "the loop is 0.3 s long";
+        for (bool w : now)
+            wallSamples += w;
+        samples += cells;
+        cellsDiffer = cellsDiffer || std::count(now.begin(), now.end(), true) % cells != 0;
+    }
+    // Over a whole loop every cell shows the wall's picture two thirds of the time.
+    EXPECT_NEAR(double(wallSamples) / samples, 2.0 / 3, 0.02);
+    EXPECT_TRUE(cellsDiffer) << "neighbouring cells flicker out of step";
+
+    // A still tile ignores the clock.
+    Layer({0, 2, 0}, {1, 1});
+    batcher.SetAnimationTime(1.234);
+    Build();
+    EXPECT_FLOAT_EQ(batcher.vertices().back().u, 16 + 1.f / 64);
+}
+
 TEST_F(TilemapDrawTest, TheFilterKeepsOutWhatTheCameraDoesNotDraw) {
     Tilemap* ground = Layer({0, 0, 0}, {10, 10});
     Tilemap* minimap = Layer({0, 0, 0}, {10, 10}, "Minimap");

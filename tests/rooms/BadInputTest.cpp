@@ -4,14 +4,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "dungeon/RoomTemplateSO.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/runtime/Assets.h"
 #include "platform/runtime/Entity.h"
+#include "platform/runtime/Prefab.h"
 #include "platform/tiles/Tilemap.h"
+#include "rooms/Door.h"
 #include "rooms/InstantiatedRoom.h"
 #include "rooms/RoomFixtures.h"
 
@@ -125,6 +129,34 @@ TEST_F(RoomBadInput, APropReachingOutOfTheGridMarksOnlyItsCellsInside) {
             EXPECT_EQ(r.aStarItemObstacles[r.GridIndex(x, y)], y == 2 && x <= 1 ? 0 : 40) << x << ", " << y;
     EXPECT_EQ(LinesWith(log, "Room template rooms/Pushed.tmj: the movable prop Crate").size(), 1u)
         << "said once, not on every refresh";
+}
+
+// A door template that loaded but can no longer be made (a template it holds went missing since): the
+// room says so and goes on without the door.
+TEST_F(RoomBadInput, ADoorThatCannotBeMadeIsSaidAndLeftOut) {
+    scratch.Write("templates/doors/Leaf.json", R"({"name": "Leaf"})");
+    std::unique_ptr<Prefab> door =
+        Prefab::FromJson("templates/doors/Hinged.json",
+                         R"({"name": "Hinged", "children": [{"template": "templates/doors/Leaf.json"}]})");
+    ASSERT_NE(door, nullptr);
+    std::filesystem::remove(scratch.path() / "templates/doors/Leaf.json");
+    Assets::Clear();
+
+    MapPlan plan = WalledRoom(8);
+    plan.doorways = {{{3, 7}, "north", {1, 7}, 3, 1, ""}};
+    const RoomTemplateSO* loaded = Template("Hinged", plan);
+    ASSERT_NE(loaded, nullptr);
+    RoomTemplateSO withDoor = *loaded;
+    withDoor.doorwayList[0].doorPrefab = door.get();
+    log.Clear();
+    InstantiatedRoom& r = Instantiated(PlaceRoom(withDoor, {0, 0}, {true}));
+    EXPECT_EQ(LinesWith(log,
+                        "Room template rooms/Hinged.tmj: the door templates/doors/Hinged.json of the north "
+                        "doorway at (3, 7) could not be made")
+                  .size(),
+              1u);
+    EXPECT_TRUE(r.roomEntity()->GetComponentsInChildren<Door>().empty());
+    RunFrames(2);
 }
 
 }  // namespace

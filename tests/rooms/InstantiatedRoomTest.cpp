@@ -263,6 +263,20 @@ TEST_F(InstantiatedRoomTest, DoorsGoInConnectedDoorwaysOfRoomsAndBossDoorsStartL
     EXPECT_EQ(doors[1]->transform().localPosition(), Vector3(0.f, 6.25f, 0.f));
 }
 
+TEST_F(InstantiatedRoomTest, TheTriggerStaysInsideTheRoomWhilePropsKeepToAllOfIt) {
+    MapPlan plan;
+    plan.width = 10;
+    plan.height = 8;
+    const RoomTemplateSO* t = Template("Bounds", plan);
+    ASSERT_NE(t, nullptr);
+    InstantiatedRoom& room = Instantiated(PlaceRoom(*t, {20, 30}));
+    ASSERT_NE(room.roomCollider, nullptr);
+    ASSERT_EQ(room.roomTriggerInset, 2);
+    // The room covers world x 20 … 30 and y 30 … 38; its trigger keeps two cells clear of every wall.
+    EXPECT_EQ(room.roomCollider->bounds(), (Rect{22, 32, 6, 4}));
+    EXPECT_EQ(room.roomColliderBounds, (Rect{20, 30, 10, 8}));
+}
+
 TEST_F(InstantiatedRoomTest, UnlockingWaitsItsDelayWithTheRoomTriggerOff) {
     const RoomTemplateSO* t = Template("Fight", RoomWithFourDoorways("SmallRoom"));
     ASSERT_NE(t, nullptr);

@@ -1,0 +1,22 @@
+#include "ui/UiTypes.h"
+
+#include "platform/runtime/ComponentRegistry.h"
+#include "ui/BackAction.h"
+#include "ui/DisplayHighScoresUI.h"
+#include "ui/HealthUI.h"
+#include "ui/HighScoreManager.h"
+#include "ui/ScorePrefab.h"
+#include "ui/ScoreUI.h"
+
+namespace mh {
+
+void RegisterUiTypes(ComponentRegistry& registry) {
+    registry.Register<HighScoreManager>("HighScoreManager");
+    registry.Register<DisplayHighScoresUI>("DisplayHighScoresUI");
+    registry.Register<ScorePrefab>("ScorePrefab");
+    registry.Register<HealthUI>("HealthUI");
+    registry.Register<ScoreUI>("ScoreUI");
+    registry.Register<BackAction>("BackAction").Operation("Back", &BackAction::Back);
+}
+
+}  // namespace mh

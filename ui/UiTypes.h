@@ -1,0 +1,8 @@
+#pragma once
+
+namespace mh {
+class ComponentRegistry;
+// Registers the user interface's components that templates and scenes name: the high-score manager, its
+// list and rows, and the way back out of a screen.
+void RegisterUiTypes(ComponentRegistry& registry);
+}  // namespace mh

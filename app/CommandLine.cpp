@@ -31,7 +31,7 @@ const char* UsageText() {
            "  murkhold dungeon --level N --seed S --png FILE\n"
            "  murkhold path --template T --from X,Y --to X,Y\n"
            "  murkhold validate\n"
-           "  murkhold scores [--file F]\n"
+           "  murkhold scores [--file F] [--add NAME LEVEL SCORE]\n"
            "options everywhere: --data-dir DIR  --assets DIR  --seed N\n"
            "in the window: --screenshot FILE --frames N  --stats  --audio-device NAME\n";
 }
@@ -104,6 +104,20 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             if (!value(a, o.pngFile)) return std::nullopt;
         } else if (a == "--file") {
             if (!value(a, o.scoresFile)) return std::nullopt;
+        } else if (a == "--add") {
+            if (i + 3 >= args.size()) {
+                error = "--add needs NAME LEVEL SCORE";
+                return std::nullopt;
+            }
+            o.addScore = true;
+            o.addName = args[++i];
+            o.addLevel = args[++i];
+            const std::string& points = args[++i];
+            auto [p, ec] = std::from_chars(points.data(), points.data() + points.size(), o.addPoints);
+            if (ec != std::errc() || p != points.data() + points.size() || points.empty()) {
+                error = "--add needs a whole number for SCORE, not " + points;
+                return std::nullopt;
+            }
         } else if (a == "--template") {
             if (!value(a, o.templatePath)) return std::nullopt;
         } else if (a == "--from" || a == "--to") {
@@ -127,6 +141,10 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     }
     if (o.command == Command::Path && o.templatePath.empty()) {
         error = "path needs --template T (a room template, e.g. rooms/SmallRoom_A.tmj)";
+        return std::nullopt;
+    }
+    if (o.addScore && o.command != Command::Scores) {
+        error = "--add belongs to the scores command";
         return std::nullopt;
     }
     if (o.command == Command::Dungeon && o.pngFile.empty()) {

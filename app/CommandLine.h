@@ -7,7 +7,7 @@
 //   murkhold dungeon --level N --seed S --png FILE
 //   murkhold path --template T --from X,Y --to X,Y
 //   murkhold validate
-//   murkhold scores [--file F]
+//   murkhold scores [--file F] [--add NAME LEVEL SCORE]
 //
 // Everywhere: --data-dir DIR (where settings and high scores live), --assets DIR (the assets folder),
 // --seed N (the run's seed; without it each run draws a fresh one and logs it as "seed N").
@@ -35,6 +35,11 @@ struct Options {
     int level = 1;
     std::string pngFile;
     std::string scoresFile;
+    // scores --add NAME LEVEL SCORE: an entry to rank and store.
+    bool addScore = false;
+    std::string addName;
+    std::string addLevel;
+    int64_t addPoints = 0;
     std::string screenshotFile;
     bool stats = false;
     std::string audioDevice;

@@ -8,14 +8,17 @@
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
 #include "app/HeadlessBackend.h"
+#include "app/ScoresCommand.h"
+#include "app/StateHash.h"
+#include "app/Validate.h"
 #include "app/WindowedGame.h"
 #include "dungeon/DungeonTools.h"
+#include "enemies/PathTool.h"
 #include "platform/persistence/DataFolder.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Random.h"
 #include "platform/runtime/World.h"
 #include "platform/sdl/SdlWindow.h"
-#include "rooms/PathTool.h"
 
 namespace mh {
 namespace {
@@ -64,9 +67,9 @@ int RunHeadless(const Options& o) {
             scene.c_str());
     uint64_t frames = o.frames ? o.frames : 600;
     backend.RunFrames(frames);
-    std::printf("murkhold: ran %s for %llu frames (%.1f s of game time) with seed %llu\n", scene.c_str(),
-                (unsigned long long)world.time().frameCount, world.time().time,
-                (unsigned long long)world.runSeed());
+    std::printf("murkhold: ran %s for %llu frames (%.1f s of game time) with seed %llu; state %016llx\n",
+                scene.c_str(), (unsigned long long)world.time().frameCount, world.time().time,
+                (unsigned long long)world.runSeed(), (unsigned long long)GameplayStateHash(world));
     return 0;
 }
 
@@ -127,10 +130,9 @@ int main(int argc, char** argv) {
             return RunPathCommand(options->templatePath, {options->fromX, options->fromY},
                                   {options->toX, options->toY});
         case Command::Validate:
-            return RunValidateCommand();
+            return RunValidate();
         case Command::Scores:
-            std::fprintf(stderr, "murkhold: this command is not in this build yet\n");
-            return 2;
+            return RunScoresCommand(*options);
     }
     return 0;
 }

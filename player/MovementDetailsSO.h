@@ -2,6 +2,9 @@
 // How a kind of mover moves: its walking speed range and, for the player, its roll. The player's control
 // and each enemy's movement AI reference one.
 
+#include <string>
+#include <vector>
+
 #include "platform/runtime/Assets.h"
 #include "platform/runtime/FieldVisitor.h"
 
@@ -22,6 +25,13 @@ struct MovementDetailsSO : DataAsset {
     // The walking speed of one mover, drawn once when the mover is created: min when the range is a
     // single value (no random draw), otherwise a draw from min to max, both included.
     float GetMoveSpeed() const;
+
+    // How close a roll must come to its target to have arrived.
+    static constexpr float kRollArrivalDistance = 0.2f;
+    // Authoring findings: a roll that moves more than twice the arrival distance in one physics step of
+    // fixedStep seconds can jump over the whole arrival zone (the roll lands its last step on the target
+    // anyway, but the data then says something it does not mean).
+    std::vector<std::string> Problems(float fixedStep) const;
 };
 
 }  // namespace mh

@@ -1,5 +1,6 @@
 #include "player/PlayerControl.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "combat/ActiveWeapon.h"
@@ -35,7 +36,9 @@ namespace {
 constexpr float kEpsilonSquared = 9.99999944e-11f;
 constexpr float kDiagonalFactor = 0.7f;
 constexpr double kAimThreshold = 0.4;
-constexpr float kRollArrivalDistance = 0.2f;
+constexpr float kRollArrivalDistance = MovementDetailsSO::kRollArrivalDistance;
+// Below this share of a full step, a roll step counts as no progress.
+constexpr float kRollMinimumProgress = 0.1f;
 constexpr float kUseItemRadius = 2;
 
 bool Differs(Vector3 a, Vector3 b) {
@@ -172,16 +175,56 @@ Routine PlayerControl::PlayerRollRoutine(Vector3 direction) {
     isPlayerRolling = true;
     const float rollDistance = movementDetails ? movementDetails->rollDistance : 0.f;
     const float rollSpeed = movementDetails ? movementDetails->rollSpeed : 0.f;
-    Vector3 targetPosition = transform().position() + direction * rollDistance;
-    while (Vector3::Distance(transform().position(), targetPosition) > kRollArrivalDistance) {
+    const Vector3 targetPosition = transform().position() + direction * rollDistance;
+    auto move = [&](float speed) {
         if (player && player->movementToPositionEvent)
-            player->movementToPositionEvent->CallMovementToPositionEvent(
-                targetPosition, transform().position(), rollSpeed, direction.xy(), true);
+            player->movementToPositionEvent->CallMovementToPositionEvent(targetPosition, transform().position(), speed,
+                                                                         direction.xy(), true);
+    };
+    for (;;) {
+        const float remaining = Vector3::Distance(transform().position(), targetPosition);
+        if (remaining <= kRollArrivalDistance) break;
+        const float step = rollSpeed * Time::FixedDeltaTime();
+        if (remaining <= step) {
+            // The last step lands on the target instead of passing it: a full step from here would overshoot,
+            // and the next one would overshoot back, for ever. The move goes through physics, so a wall
+            // in the way still stops it short.
+            move(remaining / Time::FixedDeltaTime());
+            co_await NextPhysicsStep{};
+            break;
+        }
+        move(rollSpeed);
         co_await NextPhysicsStep{};
+        // A step that brings the player no nearer (a wall grazed at a shallow angle, which the contact
+        // test lets through, or a roll speed of nothing) ends the roll where the body stands, like a wall
+        // in the way.
+        float progress = remaining - Vector3::Distance(transform().position(), targetPosition);
+        if (progress < step * kRollMinimumProgress) {
+            isPlayerRolling = false;
+            co_return;
+        }
     }
     isPlayerRolling = false;
     playerRollCooldownTimer = movementDetails ? movementDetails->rollCooldownTime : 0.f;
-    transform().SetPosition(targetPosition);
+    // Placed exactly on the target only when the body got there and fits there: a snap from further away
+    // could land inside a wall the physics kept the body out of.
+    if (Vector3::Distance(transform().position(), targetPosition) <= kRollArrivalDistance &&
+        BodyFitsAt(targetPosition.xy()))
+        transform().SetPosition(targetPosition);
+}
+
+bool PlayerControl::BodyFitsAt(Vector2 position) const {
+    std::vector<Collider2D*> colliders;
+    entity().GetComponents(colliders);
+    const Collider2D* body = nullptr;
+    for (const Collider2D* c : colliders)
+        if (!c->isTrigger && c->isActiveAndEnabled()) body = c;
+    if (!body) return true;
+    Rect bounds = body->bounds();
+    float radius = 0.5f * std::min(bounds.width, bounds.height);
+    for (Collider2D* other : Physics2D::OverlapCircleAll(position, radius, LayerMask::Everything(), false))
+        if (&other->entity() != &entity()) return false;
+    return true;
 }
 
 void PlayerControl::StopPlayerRollRoutine() {

@@ -93,6 +93,8 @@ private:
     void StopPlayerRollRoutine();
     void StopPlayerRollRoutineOnCollision(const Collision2D& collision);
     Routine PlayerRollRoutine(Vector3 direction);
+    // No solid collider but the player's own would overlap its body standing there.
+    bool BodyFitsAt(Vector2 position) const;
     // Fire is held on some device (a mouse press on the interface aside).
     bool FireHeld() const;
     // The direction of the roll in progress (length at most 1).

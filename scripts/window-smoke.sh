@@ -72,4 +72,20 @@ fi
   --region 544 272 192 96 4 \
   --region 48 480 192 192 4 \
   --region 1040 480 192 192 4
-echo "window-smoke: ok ($picture, $showcase, $interface)"
+
+# Sound in the window: the game scene on the real device set with OpenAL's wave-file driver, the player
+# walked out through the entrance's door, and the door heard in the written file.
+sound="$build/tests/murkhold-window-sound"
+recording="$build/window-sound.wav"
+rm -f "$recording"
+cat >"$runtime/alsoft.conf" <<EOF2
+[general]
+drivers=wave
+channels=stereo
+sample-type=int16
+[wave]
+file=$recording
+EOF2
+ALSOFT_DRIVERS=wave ALSOFT_CONF="$runtime/alsoft.conf" xvfb-run -a -s "-screen 0 1280x720x24" "$sound" \
+  --wav "$recording" --seed 7
+echo "window-smoke: ok ($picture, $showcase, $interface, $recording)"

@@ -99,6 +99,9 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(const std::vector<uint8_t>& b, std
             channels = U16(&b[body + 2]);
             rate = int(U32(&b[body + 4]));
             bits = U16(&b[body + 14]);
+            // WAVE_FORMAT_EXTENSIBLE (as recorders and OpenAL's wave writer write it): the real format is
+            // the first two bytes of the sub-format GUID.
+            if (format == 0xFFFE && size >= 40) format = U16(&b[body + 24]);
         } else if (std::memcmp(&b[pos], "data", 4) == 0) {
             data = &b[body];
             dataSize = size;

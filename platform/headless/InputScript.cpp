@@ -46,6 +46,11 @@ InputScript& InputScript::Touch(uint64_t frame, int64_t fingerId, Vector2 p, boo
     return *this;
 }
 
+InputScript& InputScript::Button(uint64_t frame, std::string action, bool down) {
+    Add({frame, Kind::Button, mh::Key::None, 0, down, {}, std::move(action)});
+    return *this;
+}
+
 InputScript& InputScript::Text(uint64_t frame, std::string utf8) {
     Add({frame, Kind::Text, mh::Key::None, 0, false, {}, std::move(utf8)});
     return *this;
@@ -80,6 +85,9 @@ void InputScript::Apply(uint64_t frame, InputState& state) const {
             case Kind::Text:
                 state.AddTypedText(it->stick);
                 break;
+            case Kind::Button:
+                state.SetButton(it->stick, it->down, InputSource::Script);
+                break;
         }
     }
 }
@@ -108,6 +116,10 @@ std::optional<InputScript> InputScript::FromJson(std::string_view text, std::str
             return std::nullopt;
         }
         uint64_t frame = e["frame"].get<uint64_t>();
+        if (e.contains("down") && !e["down"].is_boolean()) {
+            error = where + ": down must be true or false";
+            return std::nullopt;
+        }
         bool down = e.value("down", true);
         Vector2 v;
         if (e.contains("key") && e["key"].is_string()) {
@@ -131,8 +143,10 @@ std::optional<InputScript> InputScript::FromJson(std::string_view text, std::str
             script.Touch(frame, e["touch"].get<int64_t>(), v, down);
         } else if (e.contains("text") && e["text"].is_string()) {
             script.Text(frame, e["text"].get<std::string>());
+        } else if (e.contains("button") && e["button"].is_string()) {
+            script.Button(frame, e["button"].get<std::string>(), down);
         } else {
-            error = where + ": expected a key, mouse, pointer, wheel, stick, touch or text event";
+            error = where + ": expected a key, mouse, pointer, wheel, stick, button, touch or text event";
             return std::nullopt;
         }
     }

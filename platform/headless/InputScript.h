@@ -12,6 +12,7 @@
 // Fingers and typed text: { "frame": 60, "touch": 1, "position": [100, 80], "down": true }  (lands or moves)
 //                         { "frame": 64, "touch": 1, "position": [120, 80], "down": false } (lifts there)
 //                         { "frame": 70, "text": "Ada" }
+// Actions:                { "frame": 80, "button": "fire", "down": true }
 // Frames are counted from 1 (the world's frame count during that frame). A held state stays until changed.
 
 #include <optional>
@@ -35,6 +36,8 @@ public:
     // A finger landing (or, when it is already down, moving) with down, lifting without.
     InputScript& Touch(uint64_t frame, int64_t fingerId, Vector2 screenPixels, bool down);
     InputScript& Text(uint64_t frame, std::string utf8);
+    // An action held (down) or let go, as a device would ("fire", "roll", "pause", …).
+    InputScript& Button(uint64_t frame, std::string action, bool down);
 
     // Applies the events of one frame to the state (after InputState::BeginFrame).
     void Apply(uint64_t frame, InputState& state) const;
@@ -45,7 +48,7 @@ public:
     static std::optional<InputScript> FromJson(std::string_view text, std::string& error);
 
 private:
-    enum class Kind { Key, Mouse, Pointer, Wheel, Stick, Touch, Text };
+    enum class Kind { Key, Mouse, Pointer, Wheel, Stick, Touch, Text, Button };
     struct Event {
         uint64_t frame;
         Kind kind;
@@ -53,7 +56,7 @@ private:
         int button = 0;
         bool down = false;
         Vector2 value{};
-        std::string stick;  // the stick's name, or the typed text
+        std::string stick;  // the stick's or action's name, or the typed text
         int64_t finger = 0;
     };
     void Add(Event e);

@@ -37,6 +37,7 @@ TEST_F(WorldTest, ClipsKnowTheirLengthWhateverTheFormat) {
     const Case cases[] = {
         {"sounds/mono.wav", Wav(8000, 1, Tone(8000, 1, 4000)), 1, 8000, 4000},
         {"sounds/stereo.wav", Wav(22050, 2, Tone(22050, 2, 11025)), 2, 22050, 11025},
+        {"sounds/extensible.wav", Wav(44100, 2, Tone(44100, 2, 4410), true), 2, 44100, 4410},
         {"sounds/mono.ogg", Ogg(22050, 1, Tone(22050, 1, 16537)), 1, 22050, 16537},
         {"sounds/stereo.ogg", Ogg(44100, 2, Tone(44100, 2, 22050)), 2, 44100, 22050},
         // Named for the wrong format on purpose: the loader goes by content.

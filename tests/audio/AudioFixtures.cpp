@@ -16,7 +16,7 @@ std::vector<int16_t> Tone(int rate, int channels, int frames) {
     return out;
 }
 
-std::string Wav(int rate, int channels, const std::vector<int16_t>& samples) {
+std::string Wav(int rate, int channels, const std::vector<int16_t>& samples, bool extensible) {
     auto u32 = [](std::string& s, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             s += char((v >> (8 * i)) & 0xff);
@@ -27,15 +27,23 @@ std::string Wav(int rate, int channels, const std::vector<int16_t>& samples) {
     };
     uint32_t dataBytes = uint32_t(samples.size() * 2);
     std::string s = "RIFF";
-    u32(s, 36 + dataBytes);
+    u32(s, (extensible ? 60 : 36) + dataBytes);
     s += "WAVEfmt ";
-    u32(s, 16);
-    u16(s, 1);
+    u32(s, extensible ? 40 : 16);
+    u16(s, extensible ? 0xFFFE : 1);
     u16(s, uint16_t(channels));
     u32(s, uint32_t(rate));
     u32(s, uint32_t(rate * channels * 2));
     u16(s, uint16_t(channels * 2));
     u16(s, 16);
+    if (extensible) {
+        u16(s, 22);                       // extension size
+        u16(s, 16);                       // valid bits
+        u32(s, channels == 1 ? 4 : 3);    // speakers: centre, or left and right
+        u16(s, 1);                        // sub-format: PCM, then the rest of its GUID
+        for (uint8_t b : {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
+            s += char(b);
+    }
     s += "data";
     u32(s, dataBytes);
     for (int16_t v : samples)

@@ -22,29 +22,11 @@
 #include "player/Player.h"
 #include "rooms/Door.h"
 #include "rooms/InstantiatedRoom.h"
+#include "support/DoorRoute.h"
 #include "support/TestWorld.h"
 
 namespace mh {
 namespace {
-
-// The player's body is a circle at its feet, this far below the entity's position.
-constexpr float kFeet = 0.45f;
-
-Vector2 Outward(Orientation o) {
-    switch (o) {
-        case Orientation::north:
-            return {0, 1};
-        case Orientation::east:
-            return {1, 0};
-        case Orientation::south:
-            return {0, -1};
-        case Orientation::west:
-            return {-1, 0};
-        case Orientation::none:
-            break;
-    }
-    return {};
-}
 
 class MainGameSceneTest : public test::WorldTest {
 protected:
@@ -61,12 +43,12 @@ protected:
     // Pushes the stick towards target until the player stands there (true) or maxFrames pass.
     bool WalkTo(Vector2 target, int maxFrames = 600) {
         for (int i = 0; i < maxFrames; ++i) {
-            Vector2 d = target - PlayerPosition();
-            if (d.Magnitude() < 0.2f) {
+            Vector2 stick = test::SteerTowards(PlayerPosition(), target);
+            if (stick == Vector2{}) {
                 Frame({0, 0});
                 return true;
             }
-            Frame(d.Normalized() * std::min(1.f, d.Magnitude() / 0.5f));
+            Frame(stick);
         }
         Frame({0, 0});
         return false;
@@ -100,46 +82,12 @@ TEST_F(MainGameSceneTest, ThePlayerWalksFromTheEntranceThroughADoorIntoTheNextRo
         onSpawnCell = onSpawnCell || (PlayerPosition() == (cell + offset).ToVector2());
     EXPECT_TRUE(onSpawnCell);
 
-    // A connected doorway of the entrance, and the door the room put in it (where doors stand in their
-    // doorway cells).
-    InstantiatedRoom* entranceRoom = entrance->instantiatedRoom.Get();
-    ASSERT_NE(entranceRoom, nullptr);
-    const Doorway* doorway = nullptr;
-    for (const Doorway& d : entrance->doorWayList)
-        if (d.isConnected && d.doorPrefab) {
-            doorway = &d;
-            break;
-        }
-    ASSERT_NE(doorway, nullptr) << "the entrance has no connected doorway with a door";
-    Orientation orientation = doorway->orientation;
-    Vector2 doorAt = (doorway->position + offset).ToVector2();
-    switch (orientation) {
-        case Orientation::north:
-            doorAt += {0.5f, 1};
-            break;
-        case Orientation::east:
-            doorAt += {1, 1.25f};
-            break;
-        case Orientation::south:
-            doorAt += {0.5f, 0};
-            break;
-        case Orientation::west:
-            doorAt += {0, 1.25f};
-            break;
-        case Orientation::none:
-            break;
-    }
-    Door* door = nullptr;
-    for (Door* d : entranceRoom->entity().GetComponentsInChildren<Door>())
-        if (Vector2::Distance(d->transform().position().xy(), doorAt) < 0.01f) door = d;
-    ASSERT_NE(door, nullptr);
+    // A connected doorway of the entrance, the door the room put in it, and the doorway's lane.
+    std::optional<test::DoorRoute> route = test::RouteOutOfCurrentRoom(*gameManager);
+    ASSERT_TRUE(route) << "the entrance has no connected doorway with a door";
+    Door* door = route->door;
     EXPECT_FALSE(door->isOpen);
-
-    Vector2 out = Outward(orientation);
-    // The lane through the middle of the doorway, for the body at the player's feet.
-    Vector2 lane = doorAt + Vector2{0, kFeet};
-    // Well inside the room, clear of the wall band around the doorway, and well past it.
-    Vector2 inside = lane - out * 5, beyond = lane + out * 6;
+    Vector2 out = route->outward, inside = route->inside, beyond = route->beyond;
 
     // Walls stop the player: pushing into the entrance's wall beside the door leaves it inside the room.
     ASSERT_TRUE(

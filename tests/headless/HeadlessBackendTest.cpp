@@ -97,7 +97,7 @@ TEST(InputScriptJson, ParsesEveryEventKindAndNamesTheBadOne) {
     auto ok = InputScript::FromJson(R"({"events": [
         {"frame": 1, "key": "Escape"}, {"frame": 2, "key": "Escape", "down": false},
         {"frame": 3, "mouse": 1}, {"frame": 3, "pointer": [10, 20]}, {"frame": 4, "wheel": [0, -1]},
-        {"frame": 5, "stick": "look", "value": [0.5, -0.5]}]})",
+        {"frame": 5, "stick": "look", "value": [0.5, -0.5]}, {"frame": 5, "button": "fire"}]})",
                                     error);
     ASSERT_TRUE(ok) << error;
     EXPECT_EQ(ok->lastFrame(), 5u);
@@ -110,6 +110,7 @@ TEST(InputScriptJson, ParsesEveryEventKindAndNamesTheBadOne) {
     EXPECT_EQ(state.pointerPosition(), Vector2(10, 20));
     EXPECT_EQ(state.Stick("look"), Vector2(0.5f, -0.5f));
     EXPECT_FALSE(state.GetKey(Key::Escape));
+    EXPECT_TRUE(state.GetButtonFrom("fire", InputSource::Script));
 
     struct Case {
         const char* text;
@@ -119,6 +120,7 @@ TEST(InputScriptJson, ParsesEveryEventKindAndNamesTheBadOne) {
         {R"({"events": [{"key": "E"}]})", "events[0]: needs a frame"},
         {R"({"events": [{"frame": 1, "key": "Hyper"}]})", "unknown key Hyper"},
         {R"({"events": [{"frame": 1}, {"frame": 2, "stick": "move"}]})", "events[0]"},
+        {R"({"events": [{"frame": 1, "key": "E", "down": "yes"}]})", "down must be true or false"},
     };
     for (const auto& c : bad) {
         error.clear();

@@ -25,6 +25,20 @@ TEST_F(PlayerTest, AMoveSpeedRangeOfOneValueDrawsNothing) {
     EXPECT_EQ(Random::Stream(RandomStream::AI).NextU32(), next);
 }
 
+TEST(MovementDetailsTest, RollDataThatCanJumpOverTheArrivalZoneIsAFinding) {
+    struct Case {
+        float rollSpeed, rollDistance;
+        size_t findings;
+    } cases[] = {{10, 4, 0}, {20, 3.5f, 0}, {22, 3.5f, 1}, {0, 3, 1}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rollSpeed);
+        MovementDetailsSO m;
+        m.rollSpeed = c.rollSpeed;
+        m.rollDistance = c.rollDistance;
+        EXPECT_EQ(m.Problems(0.02f).size(), c.findings);
+    }
+}
+
 TEST_F(PlayerTest, AMoveSpeedRangeIsDrawnOncePerMover) {
     ASSERT_NE(MakePlayer({"A"}, "A", {0, 0}, R"({ "minMoveSpeed": 4, "maxMoveSpeed": 6 })"), nullptr);
     float speed = control->moveSpeed;

@@ -343,3 +343,89 @@ TEST_F(PlayerTest, UseKeyUsesEveryUseableWithinTwoUnits) {
 
 }  // namespace
 }  // namespace mh
+
+namespace mh::test {
+namespace {
+
+// A character's movement asset, or the text itself when it is one.
+std::string MovementOf(const std::string& character) {
+    if (character.starts_with("{")) return character;
+    std::string text, error;
+    EXPECT_TRUE(Assets::ReadText("data/player/" + character + "Movement.json", text, error)) << error;
+    return text;
+}
+
+class RollTest : public PlayerTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Puts the player at start, lets the cooldown run out, rolls with the push and runs the frames until
+    // the roll is over (at most 200). Returns the frames it took.
+    int Roll(Vector2 start, Vector2 push) {
+        player->transform().SetPosition(Vector3(start));
+        Frames(60, [](InputState& s) {
+            s.SetStick("move", {0, 0});
+            s.SetKey(Key::Space, false);
+        });
+        Frame([&](InputState& s) {
+            s.SetStick("move", push);
+            s.SetKey(Key::Space, true);
+        });
+        EXPECT_TRUE(control->isPlayerRolling);
+        int frames = 0;
+        while (control->isPlayerRolling && frames++ < 200)
+            Frame([](InputState& s) { s.SetKey(Key::Space, false); });
+        return frames;
+    }
+};
+
+// Every push of the stick, half-hearted or full, ends the roll on its target, and the control takes
+// input again at once.
+TEST_P(RollTest, EndsOnItsTargetForEveryStickPush) {
+    ASSERT_NE(MakePlayer({"A"}, "A", {0, 0}, MovementOf(GetParam())), nullptr);
+    const Vector2 pushes[] = {{0.566f, 0}, {0.99f, 0}, {1, 0}, {0.3f, 0.3f}, {0, -0.75f}, {-0.99f, 0.1f}};
+    for (Vector2 push : pushes) {
+        SCOPED_TRACE("pushing " + std::to_string(push.x) + ", " + std::to_string(push.y));
+        probe->Clear();
+        EXPECT_LT(Roll({0, 0}, push), 30) << "a roll is over in a fraction of a second";
+        ASSERT_FALSE(probe->moves.empty());
+        EXPECT_EQ(player->GetPlayerPosition(), probe->moves.front().movePosition);
+        probe->Clear();
+        Frame([](InputState& s) { s.SetStick("move", {0, 1}); });
+        EXPECT_FALSE(probe->velocities.empty()) << "input is heard again after the roll";
+    }
+}
+
+// A wall met at a shallow angle does not count as in the way, so the body slides along it; the roll
+// still ends (once it gets no nearer its target) and never leaves the body inside the wall.
+TEST_P(RollTest, GrazingAWallEndsOutsideIt) {
+    Wall({0, -1.5f}, {40, 1});  // its face at y = -1; the body's radius is 0.4
+    ASSERT_NE(MakePlayer({"A"}, "A", {0, -0.55f}, MovementOf(GetParam())), nullptr);
+    for (float degrees : {1.f, 3.f, 6.f, 12.f}) {
+        SCOPED_TRACE(std::to_string(degrees) + " degrees");
+        float radians = degrees * 3.14159265f / 180;
+        EXPECT_LT(Roll({0, -0.55f}, {std::cos(radians), -std::sin(radians)}), 60);
+        EXPECT_GE(player->GetPlayerPosition().y, -1 + 0.4f - 0.02f) << "the body stays out of the wall";
+    }
+}
+
+// Both characters, and a roll whose step (22 × 0.02 = 0.44) is more than twice the arrival distance.
+INSTANTIATE_TEST_SUITE_P(BothCharacters, RollTest,
+                         ::testing::Values("Rogue", "Knight",
+                                           R"({ "minMoveSpeed": 9, "maxMoveSpeed": 9, "rollSpeed": 22,
+                                                "rollDistance": 3.5, "rollCooldownTime": 0.6 })"));
+
+// The target within reach but the body cannot stand there: no snap into the wall.
+TEST_F(PlayerTest, TheEndOfRollSnapNeverEntersACollider) {
+    Wall({4.5f, 0}, {1, 4});  // its face at x = 4: the body stops at 3.6, the target is 3.75
+    ASSERT_NE(MakePlayer({"A"}, "A", {0, 0}, R"({ "rollSpeed": 10, "rollDistance": 3.75 })"), nullptr);
+    Frame();
+    Frame([](InputState& s) {
+        s.SetStick("move", {1, 0});
+        s.SetKey(Key::Space, true);
+    });
+    Frames(40, [](InputState& s) { s.SetKey(Key::Space, false); });
+    EXPECT_FALSE(control->isPlayerRolling);
+    EXPECT_LE(player->GetPlayerPosition().x, 3.61f);
+}
+
+}  // namespace
+}  // namespace mh::test

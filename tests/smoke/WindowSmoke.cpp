@@ -468,14 +468,14 @@ int main(int argc, char** argv) {
         }
     }
     RegisterPlatformTypes(ComponentRegistry::Instance());
-    Assets::SetRoots({assets});
+    Assets::SetRoots({assets, MURKHOLD_BAKED_ASSETS});
     Random::InitState(1);
     if (!checkFile.empty()) return CheckPictureFile(checkFile, minColours, regions);
     if (inputCheck) return CheckInput();
     std::optional<BrokenShaderRoot> brokenShader;
     if (scene == "WindowSmoke") {
         brokenShader.emplace(assets);
-        Assets::SetRoots({brokenShader->path(), assets});
+        Assets::SetRoots({brokenShader->path(), assets, MURKHOLD_BAKED_ASSETS});
         std::printf(
             "window-smoke: the scene names a missing sheet, an unknown shader and a broken one on purpose: "
             "the error lines about them are expected\n");

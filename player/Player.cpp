@@ -1,6 +1,7 @@
 #include "player/Player.h"
 
 #include "combat/ActiveWeapon.h"
+#include "combat/Health.h"
 #include "combat/Weapon.h"
 #include "combat/WeaponDetailsSO.h"
 #include "core/AimWeaponEvent.h"
@@ -24,6 +25,7 @@ namespace mh {
 
 void Player::OnCreate() {
     healthEvent = GetComponent<HealthEvent>();
+    health = GetComponent<Health>();
     destroyedEvent = GetComponent<DestroyedEvent>();
     playerControl = GetComponent<PlayerControl>();
     movementByVelocityEvent = GetComponent<MovementByVelocityEvent>();
@@ -54,8 +56,8 @@ void Player::Initialize(const PlayerDetailsSO* details) {
     if (!details) return;
     for (const WeaponDetailsSO* weaponDetails : details->startingWeaponList)
         AddWeaponToPlayer(weaponDetails);
-    // The starting health (playerHealthAmount, also the maximum) goes to Health, which arrives with the
-    // health and damage work; until then the player cannot be hurt.
+    // Also the maximum health.
+    if (health) health->SetStartingHealth(details->playerHealthAmount);
 }
 
 Weapon* Player::AddWeaponToPlayer(const WeaponDetailsSO* weaponDetails) {

@@ -20,6 +20,7 @@ class AimWeaponEvent;
 class Animator;
 class DestroyedEvent;
 class FireWeaponEvent;
+class Health;
 class HealthEvent;
 class IdleEvent;
 class MovementByVelocityEvent;
@@ -38,6 +39,7 @@ class Player : public Component {
 public:
     const PlayerDetailsSO* playerDetails = nullptr;
     HealthEvent* healthEvent = nullptr;
+    Health* health = nullptr;
     DestroyedEvent* destroyedEvent = nullptr;
     PlayerControl* playerControl = nullptr;
     MovementByVelocityEvent* movementByVelocityEvent = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/HighScoreManager.h"
 #include "ui/ScorePrefab.h"
 #include "ui/ScoreUI.h"
+#include "ui/WeaponStatusUI.h"
 
 namespace mh {
 
@@ -16,6 +17,7 @@ void RegisterUiTypes(ComponentRegistry& registry) {
     registry.Register<ScorePrefab>("ScorePrefab");
     registry.Register<HealthUI>("HealthUI");
     registry.Register<ScoreUI>("ScoreUI");
+    registry.Register<WeaponStatusUI>("WeaponStatusUI");
     registry.Register<BackAction>("BackAction").Operation("Back", &BackAction::Back);
 }
 

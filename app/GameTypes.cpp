@@ -7,6 +7,7 @@
 #include "core/CoreManagerTypes.h"
 #include "dungeon/DungeonTypes.h"
 #include "flow/FlowTypes.h"
+#include "items/ItemTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/runtime/Assets.h"
@@ -26,6 +27,7 @@ void RegisterGameTypes() {
     RegisterRoomTypes(r);
     RegisterFlowTypes(r);
     RegisterCombatTypes(r);
+    RegisterItemTypes(r);
     RegisterAudioTypes(r);
     RegisterPlayerTypes(r);
     RegisterUiTypes(r);

@@ -1,5 +1,6 @@
 #include "audio/AudioTypes.h"
 
+#include "audio/MusicManager.h"
 #include "audio/SoundEffect.h"
 #include "audio/SoundEffectManager.h"
 #include "platform/runtime/ComponentRegistry.h"
@@ -7,6 +8,9 @@
 namespace mh {
 
 void RegisterAudioTypes(ComponentRegistry& registry) {
+    registry.Register<MusicManager>("MusicManager")
+        .Operation("IncreaseMusicVolume", &MusicManager::IncreaseMusicVolume)
+        .Operation("DecreaseMusicVolume", &MusicManager::DecreaseMusicVolume);
     registry.Register<SoundEffect>("SoundEffect");
     registry.Register<SoundEffectManager>("SoundEffectManager")
         .Operation("IncreaseSoundsVolume", &SoundEffectManager::IncreaseSoundsVolume)

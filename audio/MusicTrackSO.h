@@ -1,5 +1,8 @@
 #pragma once
-// One piece of music the music manager can play: a clip and the volume it plays at.
+// One piece of music the music manager can play: a clip and the volume it plays at. Authored under
+// assets/data/music/, the clip being a baked score (streamed, since every loop is longer than ten seconds):
+//
+//   { "musicName": "Level 1 ambient", "musicClip": "baked/audio/music/level1_ambient.ogg", "musicVolume": 1 }
 
 #include <string>
 
@@ -19,6 +22,10 @@ struct MusicTrackSO : DataAsset {
         v("musicName", musicName);
         v("musicClip", musicClip);
         v("musicVolume", musicVolume);
+        // A track that cannot sound is an authoring slip, said when it loads rather than heard as silence.
+        if (!musicClip && (!v.Has("musicClip") || v.IsNull("musicClip")))
+            v.ReportError("musicClip", "a music track needs a clip");
+        if (!(musicVolume >= 0.f && musicVolume <= 1.f)) v.ReportError("musicVolume", "must be 0 … 1");
     }
 };
 

@@ -48,11 +48,17 @@ void GameResources::Fields(FieldVisitor& v) {
     v("playerSelectionPrefab", playerSelectionPrefab);
     v("playerDetailsList", playerDetailsList);
     v("currentPlayer", currentPlayer);
+    v("musicMasterMixerGroup", musicMasterMixerGroup);
+    v("mainMenuMusic", mainMenuMusic);
+    v("musicOnFullSnapshot", musicOnFullSnapshot);
+    v("musicLowSnapshot", musicLowSnapshot);
+    v("musicOffSnapshot", musicOffSnapshot);
     v("soundsMasterMixerGroup", soundsMasterMixerGroup);
     v("doorOpenCloseSoundEffect", doorOpenCloseSoundEffect);
     v("dimmedMaterial", dimmedMaterial);
     v("litMaterial", litMaterial);
     v("variableLitShader", variableLitShader);
+    v("materializeShader", materializeShader);
     if (v.Has("enemyUnwalkableCollisionTilesArray")) {
         std::vector<std::string> references;
         v("enemyUnwalkableCollisionTilesArray", references);

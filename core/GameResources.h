@@ -18,9 +18,11 @@
 namespace mh {
 
 class AudioMixerGroup;
+class AudioMixerSnapshot;
 class Prefab;
 class Material;
 struct CurrentPlayerSO;
+struct MusicTrackSO;
 struct PlayerDetailsSO;
 struct RoomNodeTypeListSO;
 struct SoundEffectSO;
@@ -42,6 +44,14 @@ public:
     // game writes while it runs).
     AssetRefList<const PlayerDetailsSO> playerDetailsList;
     AssetRef<CurrentPlayerSO> currentPlayer;
+    // Music: the mixer group whose mixer exposes "musicVolume" (the music level), the main menu's track,
+    // and the three snapshots of that mixer that a change of track fades through (full, low, and off
+    // until the first track plays).
+    const AudioMixerGroup* musicMasterMixerGroup = nullptr;
+    AssetRef<const MusicTrackSO> mainMenuMusic;
+    const AudioMixerSnapshot* musicOnFullSnapshot = nullptr;
+    const AudioMixerSnapshot* musicLowSnapshot = nullptr;
+    const AudioMixerSnapshot* musicOffSnapshot = nullptr;
     // The mixer group whose mixer exposes "soundsVolume" (the sound effects level).
     const AudioMixerGroup* soundsMasterMixerGroup = nullptr;
     // Played by a door each time it opens.
@@ -52,6 +62,8 @@ public:
     // The shader of the materials that the lighting fades make for themselves ("Sprites/VariableLit"):
     // each fade drives its own copy's "Alpha_Slider".
     std::string variableLitShader;
+    // The dissolve shader of the materials that chests and their items appear with ("Sprites/Materialize").
+    std::string materializeShader;
     // Tiles of a room's collision layer that decide where enemies walk: a cell holding one of the
     // unwalkable tiles is never entered, a cell holding the preferred tile costs almost nothing. Written as
     // "<tileset path>#<tile name>" ("tilesets/dungeon.tsj#preferred_path"), so they are the tileset's own

@@ -300,8 +300,8 @@ std::unique_ptr<Room> DungeonBuilder::CreateRoomFromRoomTemplate(const RoomTempl
     room->templateID = roomTemplate.guid;
     room->id = roomNode.id;
     room->prefab = roomTemplate.prefab;
-    room->battleMusic = roomTemplate.battleMusic;
-    room->ambientMusic = roomTemplate.ambientMusic;
+    room->battleMusic = roomTemplate.GetBattleMusic(dungeonLevel_);
+    room->ambientMusic = roomTemplate.GetAmbientMusic(dungeonLevel_);
     room->roomNodeType = roomTemplate.roomNodeType;
     room->roomTemplate = &roomTemplate;
     room->lowerBounds = room->templateLowerBounds = roomTemplate.lowerBounds;

@@ -1,6 +1,7 @@
 #include "dungeon/RoomTemplateSO.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "audio/MusicTrackSO.h"
@@ -48,6 +49,16 @@ TileKind RoomTemplateSO::GetTileKind(uint32_t gid) const {
     int local = 0;
     const TiledTileset* set = Locate(tilesets, gid, local);
     return set ? set->KindOf(local) : TileKind::none;
+}
+
+const MusicTrackSO* RoomTemplateSO::GetAmbientMusic(const DungeonLevelSO* dungeonLevel) const {
+    if (ambientMusic || ambientMusicRole.empty()) return ambientMusic;
+    return dungeonLevel ? dungeonLevel->GetMusicTrack(ambientMusicRole) : nullptr;
+}
+
+const MusicTrackSO* RoomTemplateSO::GetBattleMusic(const DungeonLevelSO* dungeonLevel) const {
+    if (battleMusic || battleMusicRole.empty()) return battleMusic;
+    return dungeonLevel ? dungeonLevel->GetMusicTrack(battleMusicRole) : nullptr;
 }
 
 Matrix4x4 RoomTemplateSO::GetTransformMatrix(uint32_t gid) {
@@ -317,6 +328,18 @@ private:
         if (!out) Error("map property \"" + name + "\": " + path + " is missing or damaged");
     }
 
+    // A music property: a role word (letters and digits) that each level resolves, or a track's path.
+    void ReadMusic(const std::string& name, const std::string& value, const MusicTrackSO*& track,
+                   std::string& role) {
+        bool isRole = !value.empty() && std::all_of(value.begin(), value.end(),
+                                                    [](unsigned char c) { return std::isalnum(c) != 0; });
+        if (isRole) {
+            role = value;
+        } else {
+            LoadProperty(name, value, track, false);
+        }
+    }
+
     // A map property holding a JSON list of records, read with the records' own fields.
     template <class Record>
     void ReadRecordList(const std::string& name, const std::string& text, std::vector<Record>& out) {
@@ -355,8 +378,9 @@ private:
         LoadProperty("roomNodeType", text("roomNodeType"), room_.roomNodeType, true);
         LoadProperty("prefab", text("prefab"), room_.prefab, true);
         LoadProperty("previousPrefab", text("previousPrefab"), room_.previousPrefab, false);
-        LoadProperty("ambientMusic", text("ambientMusic"), room_.ambientMusic, false);
-        LoadProperty("battleMusic", text("battleMusic"), room_.battleMusic, false);
+        // Before the tables below, which name levels: a level loading from here checks the roles.
+        ReadMusic("ambientMusic", text("ambientMusic"), room_.ambientMusic, room_.ambientMusicRole);
+        ReadMusic("battleMusic", text("battleMusic"), room_.battleMusic, room_.battleMusicRole);
         ReadRecordList("enemiesByLevel", text("enemiesByLevel"), room_.enemiesByLevelList);
         ReadRecordList("roomEnemySpawnParameters", text("roomEnemySpawnParameters"),
                        room_.roomEnemySpawnParametersList);

@@ -1,13 +1,18 @@
 #pragma once
 // An authored room, loaded from a Tiled map (assets/rooms/<name>.tmj):
-//   - map properties: "guid", "roomNodeType", "prefab", "ambientMusic", "battleMusic" (asset paths; the
-//     music may be empty), "enemiesByLevel" and "roomEnemySpawnParameters" (JSON lists in strings, their
-//     records written with their field names and levels as asset paths), optionally "previousPrefab";
+//   - map properties: "guid", "roomNodeType", "prefab" (asset paths), "ambientMusic", "battleMusic",
+//     "enemiesByLevel" and "roomEnemySpawnParameters" (JSON lists in strings, their records written with
+//     their field names and levels as asset paths), optionally "previousPrefab";
 //   - six tile layers, each tagged by a string property "tag" with its role, kept here as cell data;
 //   - an object layer "objects" holding "doorway" objects (properties "orientation", "doorPrefab", "copyX",
 //     "copyY", "copyWidth", "copyHeight") and "spawn" objects, each on its cell.
 // Cells have y pointing up: a tile at row r, column c is in cell (c, height − 1 − r); an object is in the
 // cell under its centre. The room's extent is the whole map.
+//
+// The music properties name a music role, a plain word ("ambient", "battle", "bossBattle") that each level
+// gives its own track for (DungeonLevelSO::musicTrackList), or the path of one track that plays in every
+// level ("data/music/BossBattle.json"); empty leaves whatever plays playing. A room placed in a level gets
+// the level's tracks through GetAmbientMusic and GetBattleMusic.
 //
 // A template is loaded with its tilesets, node type, prefabs and levels, so every reference is checked when
 // it loads; a damaged map logs one error line naming the file and loads as null.
@@ -28,6 +33,7 @@
 namespace mh {
 
 class Prefab;
+struct DungeonLevelSO;
 struct EnemyDetailsSO;
 struct MusicTrackSO;
 struct RoomNodeTypeSO;
@@ -39,8 +45,11 @@ struct RoomTemplateSO : DataAsset {
     const Prefab* prefab = nullptr;
     // Authoring bookkeeping; not read while playing.
     const Prefab* previousPrefab = nullptr;
+    // The music as the map names it: a track for every level, or else a role ("" for none).
     const MusicTrackSO* battleMusic = nullptr;
     const MusicTrackSO* ambientMusic = nullptr;
+    std::string battleMusicRole;
+    std::string ambientMusicRole;
     const RoomNodeTypeSO* roomNodeType = nullptr;
     // Template cells, inclusive: (0, 0) and (width − 1, height − 1).
     Vector2Int lowerBounds;
@@ -61,6 +70,10 @@ struct RoomTemplateSO : DataAsset {
     std::vector<TilesetReference> tilesets;
 
     const std::vector<Doorway>& GetDoorwayList() const { return doorwayList; }
+    // The music a room of this template plays in that level: the template's own track, or the level's
+    // track for the template's role (null without a level, or for no music).
+    const MusicTrackSO* GetAmbientMusic(const DungeonLevelSO* dungeonLevel) const;
+    const MusicTrackSO* GetBattleMusic(const DungeonLevelSO* dungeonLevel) const;
     // The layer with that tag, or null.
     const RoomTileLayer* GetTileLayer(std::string_view tag) const;
     // The kind of the tile a gid shows (flip bits ignored); none for an empty cell or an art tile.

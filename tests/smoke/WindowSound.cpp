@@ -1,7 +1,8 @@
 // The game's sound in the window, end to end: the real device set (SDL window and input, the GLES
 // renderer, OpenAL) with the wave-file driver as the sound device, a run of the game scene in which the
 // player walks out of the entrance through its door, and a look at the written sound: the door must be
-// heard when it opens. scripts/window-smoke.sh runs it under a virtual display:
+// heard when it opens. The run's settings have the music at level 0, so the loudness before and after the
+// door opens is the door's alone. scripts/window-smoke.sh runs it under a virtual display:
 //
 //   ALSOFT_CONF=<a config with drivers=wave and [wave] file=F> murkhold-window-sound --wav F [--seed N]
 
@@ -24,6 +25,7 @@
 #include "platform/input/InputDevice.h"
 #include "platform/openal/OpenAlAudio.h"
 #include "platform/persistence/DataFolder.h"
+#include "platform/persistence/SettingsStore.h"
 #include "platform/runtime/World.h"
 #include "platform/sdl/GlesRenderer.h"
 #include "platform/sdl/SdlInput.h"
@@ -74,6 +76,8 @@ int Run(const std::string& wavFile, uint64_t seed) {
     std::filesystem::path data = std::filesystem::temp_directory_path() / "murkhold-window-sound";
     std::filesystem::remove_all(data, ec);
     SetDataFolder(data);
+    // The door is measured by loudness before and after it opens; the music would be heard in both.
+    SettingsStore::SetInt("musicVolume", 0);
     RegisterGameTypes();
     ConfigureAssetRoots({});
 
@@ -132,8 +136,9 @@ int Run(const std::string& wavFile, uint64_t seed) {
     int channels = clip->channels(), rate = clip->sampleRate();
     double before = Rms(clip->samples(), channels, rate, doorOpenedAt - 0.6, doorOpenedAt - 0.1);
     double after = Rms(clip->samples(), channels, rate, doorOpenedAt, doorOpenedAt + 0.6);
-    std::printf("window-sound: %s: %.1f s of sound; the door opened at %.2f s; level before %.4f, after %.4f\n",
-                wavFile.c_str(), clip->length(), doorOpenedAt, before, after);
+    std::printf(
+        "window-sound: %s: %.1f s of sound; the door opened at %.2f s; level before %.4f, after %.4f\n",
+        wavFile.c_str(), clip->length(), doorOpenedAt, before, after);
     bool heard = after > 0.01 && after > 3 * before;
     std::printf("window-sound: the door is %s\n", heard ? "heard  ok" : "NOT heard");
     return heard ? 0 : 1;

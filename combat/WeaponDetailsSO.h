@@ -21,9 +21,9 @@ struct WeaponDetailsSO : DataAsset {
     const Sprite* weaponSprite = nullptr;
     // Local position of the shoot point inside the hand-held weapon: ammunition starts there.
     Vector3 weaponShootPosition;
-    // The ammunition and the muzzle effect come with firing; until their records exist they stay empty
-    // and are not read from the weapon files.
+    // What it fires; none: its shots spawn nothing.
     const AmmoDetailsSO* weaponCurrentAmmo = nullptr;
+    // May be empty: no muzzle effect.
     const WeaponShootEffectSO* weaponShootEffect = nullptr;
     const SoundEffectSO* weaponFiringSoundEffect = nullptr;
     const SoundEffectSO* weaponReloadingSoundEffect = nullptr;

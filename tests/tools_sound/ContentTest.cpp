@@ -26,7 +26,8 @@ const std::set<std::string> kEffects = {
     "pistol_shot",  "rifle_shot",  "shotgun_shot",  "rifle_burst",         "laser_shot",        "reload",
     "reload_shell", "hit_flesh",   "hit_wall",      "enemy_death_squelch", "enemy_death_growl", "door_open",
     "door_close",   "chest_open",  "health_pickup", "ammo_pickup",         "weapon_pickup",     "table_flip",
-    "prop_break",   "prop_scrape", "ui_click",      "ui_confirm",          "ui_back",
+    "prop_break",   "prop_scrape", "ui_click",      "ui_confirm",          "ui_back",           "smg_shot",
+    "staff_cast",
 };
 const std::set<std::string> kMusic = {
     "main_menu",     "level1_ambient", "level1_battle", "level2_ambient",

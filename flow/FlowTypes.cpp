@@ -6,7 +6,9 @@
 namespace mh {
 
 void RegisterFlowTypes(ComponentRegistry& registry) {
-    registry.Register<GameManager>("GameManager");
+    registry.Register<GameManager>("GameManager")
+        .Operation("PauseGameMenu", &GameManager::PauseGameMenu)
+        .Operation("ResetLevel", &GameManager::ResetLevel);
 }
 
 }  // namespace mh

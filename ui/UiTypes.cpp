@@ -5,6 +5,7 @@
 #include "ui/DisplayHighScoresUI.h"
 #include "ui/HealthUI.h"
 #include "ui/HighScoreManager.h"
+#include "ui/PauseMenuUI.h"
 #include "ui/ScorePrefab.h"
 #include "ui/ScoreUI.h"
 #include "ui/WeaponStatusUI.h"
@@ -18,6 +19,13 @@ void RegisterUiTypes(ComponentRegistry& registry) {
     registry.Register<HealthUI>("HealthUI");
     registry.Register<ScoreUI>("ScoreUI");
     registry.Register<WeaponStatusUI>("WeaponStatusUI");
+    registry.Register<PauseMenuUI>("PauseMenuUI")
+        .Operation("ResumeGame", &PauseMenuUI::ResumeGame)
+        .Operation("LoadMainMenu", &PauseMenuUI::LoadMainMenu)
+        .Operation("IncreaseMusicVolume", &PauseMenuUI::IncreaseMusicVolume)
+        .Operation("DecreaseMusicVolume", &PauseMenuUI::DecreaseMusicVolume)
+        .Operation("IncreaseSoundsVolume", &PauseMenuUI::IncreaseSoundsVolume)
+        .Operation("DecreaseSoundsVolume", &PauseMenuUI::DecreaseSoundsVolume);
     registry.Register<BackAction>("BackAction").Operation("Back", &BackAction::Back);
 }
 

@@ -28,6 +28,7 @@
 #include "platform/runtime/World.h"
 #include "platform/ui/Text.h"
 #include "player/Player.h"
+#include "player/PlayerControl.h"
 #include "support/TestWorld.h"
 #include "ui/WeaponStatusUI.h"
 
@@ -143,6 +144,8 @@ TEST_F(CombatContentTest, FiringInTheGameSceneShootsHitsTheWallsAndCountsDownOnT
     backend.RunFrames(2);
     Player* player = GameManager::Instance()->GetPlayer();
     ASSERT_NE(player, nullptr);
+    // The level title holds the player for its first seconds.
+    ASSERT_TRUE(backend.RunUntil([&] { return !player->playerControl->isPlayerMovementDisabled; }, 60 * 5));
     auto* display = world.FindObjectOfType<WeaponStatusUI>();
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->weaponNameText->text, "(1) PISTOL");

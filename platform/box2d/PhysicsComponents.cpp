@@ -24,6 +24,11 @@ std::array<uint32_t, 32>& IgnoreMatrix() {
     return m;
 }
 
+uint32_t& MatrixVersion() {
+    static uint32_t version = 0;
+    return version;
+}
+
 }  // namespace
 
 // --- The rules the Box2D world asks -----------------------------------------------------------------------
@@ -43,6 +48,7 @@ bool PhysicsRules::LayersCollide(int a, int b) {
 void PhysicsRules::SetLayersCollide(int a, int b, bool collide) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return;
     auto& m = IgnoreMatrix();
+    ++MatrixVersion();
     if (collide) {
         m[size_t(a)] &= ~(1u << b);
         m[size_t(b)] &= ~(1u << a);
@@ -54,6 +60,11 @@ void PhysicsRules::SetLayersCollide(int a, int b, bool collide) {
 
 void PhysicsRules::ClearLayerMatrix() {
     IgnoreMatrix().fill(0);
+    ++MatrixVersion();
+}
+
+uint32_t PhysicsRules::LayerMatrixVersion() {
+    return MatrixVersion();
 }
 
 // --- LayerMask --------------------------------------------------------------------------------------------

@@ -20,6 +20,8 @@ public:
     static void SetLayersCollide(int a, int b, bool collide);
     // Every pair of layers collides again.
     static void ClearLayerMatrix();
+    // Goes up with every change of the matrix, so the physics world knows to make its pairs again.
+    static uint32_t LayerMatrixVersion();
 
     // What a query lets through: a collider on a layer of the mask, and a trigger (a sensor fixture) only
     // when the query hits triggers.

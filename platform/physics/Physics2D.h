@@ -7,6 +7,13 @@
 // static collider. Contacts found in a step are buffered and the calls (OnTriggerEnter/Stay,
 // OnCollisionEnter/Stay) are made after the step, to the components of both entities, so handlers may
 // create, move and destroy freely. Units are world units (cells) and seconds.
+//
+// A trigger meets what it overlaps after a step; a trigger on a body also meets a solid collider it passed
+// on its way since the last step (in a straight line, up to 2 units, however it was moved), so a fast
+// piece of ammunition cannot slip through a thin wall. A trigger pair needs a Rigidbody2D on one side and
+// layers that the matrix lets meet. Pairs and calls follow the order colliders entered the simulation,
+// never addresses; a collider switched off and on again enters anew. An entity's layer counts as it is
+// when its colliders are built; changing it rebuilds them at the next step.
 
 #include <cstdint>
 #include <memory>

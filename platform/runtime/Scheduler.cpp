@@ -110,15 +110,19 @@ void Scheduler::Stop(RoutineHandle handle) {
 }
 
 void Scheduler::StopAll(const Component* owner) {
+    // Every component switched off comes here, mostly owning nothing: the lists are compacted only when
+    // something finished (what finished elsewhere goes at the next compaction).
+    bool finished = false;
     for (auto& s : routines_) {
         if (s->owner != owner || s->done) continue;
         if (s->running) {
             s->stopRequested = true;
         } else {
             Finish(*s);
+            finished = true;
         }
     }
-    if (resumeDepth_ == 0) Compact();
+    if (finished && resumeDepth_ == 0) Compact();
 }
 
 void Scheduler::Clear() {

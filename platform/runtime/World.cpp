@@ -1,6 +1,7 @@
 #include "platform/runtime/World.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Prefab.h"
@@ -218,6 +219,16 @@ void CollectTree(Entity& e, std::vector<Entity*>& out) {
     for (Transform* c : e.transform().children())
         CollectTree(c->entity(), out);
 }
+
+// ActivationChanged's lists, one pair per depth of nested calls (a hook may switch other entities on or off
+// from inside), kept for their room: switching pooled copies on and off allocates nothing. Main thread only,
+// like the world.
+struct ActivationLists {
+    std::vector<Entity*> tree;
+    std::vector<std::pair<Entity*, bool>> changes;
+};
+std::vector<std::unique_ptr<ActivationLists>> g_activationLists;
+size_t g_activationDepth = 0;
 }  // namespace
 
 Entity* World::Attach(DetachedTree detached, Entity* parent, Scene* scene) {
@@ -311,9 +322,18 @@ void World::ActivationChanged(Entity& root) {
     // what lit up. The hooks may add components to these entities, so the lists are walked by index.
     HookScope scope(*this);
     MarkChanged(root);
-    std::vector<Entity*> tree;
+    if (g_activationDepth == g_activationLists.size())
+        g_activationLists.push_back(std::make_unique<ActivationLists>());
+    ActivationLists& lists = *g_activationLists[g_activationDepth];
+    struct Nested {
+        Nested() { ++g_activationDepth; }
+        ~Nested() { --g_activationDepth; }
+    } nested;
+    std::vector<Entity*>& tree = lists.tree;
+    std::vector<std::pair<Entity*, bool>>& changes = lists.changes;
+    tree.clear();
+    changes.clear();
     CollectTree(root, tree);
-    std::vector<std::pair<Entity*, bool>> changes;
     for (Entity* e : tree) {
         Entity* p = e->parent();
         bool now = e->activeSelf_ && (!p || p->activeInHierarchy_);

@@ -4,6 +4,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/runtime/Entity.h"
 #include "platform/runtime/Random.h"
+#include "platform/runtime/Time.h"
 
 namespace mh {
 
@@ -17,6 +18,11 @@ void SoundEffect::OnEnable() {
 
 void SoundEffect::OnDisable() {
     if (audioSource) audioSource->Stop();
+}
+
+void SoundEffect::Update() {
+    remainingSeconds_ -= Time::DeltaTime();
+    if (remainingSeconds_ <= 0) entity().SetActive(false);
 }
 
 void SoundEffect::SetSound(const SoundEffectSO& soundEffect) {

@@ -45,15 +45,8 @@ void SoundEffectManager::PlaySoundEffect(const SoundEffectSO* soundEffect) {
     auto* sound = dynamic_cast<SoundEffect*>(pool->ReuseComponent(soundEffect->soundPrefab, {0, 0, 0}, 0));
     if (!sound) return;
     sound->SetSound(*soundEffect);
+    sound->PlayFor(soundEffect->soundEffectClip ? soundEffect->soundEffectClip->length() : 0.f);
     sound->entity().SetActive(true);
-    float length = soundEffect->soundEffectClip ? soundEffect->soundEffectClip->length() : 0.f;
-    StartRoutine(DisableSound(sound, length));
-}
-
-Routine SoundEffectManager::DisableSound(Weak<SoundEffect> sound, float soundDuration) {
-    co_await WaitSeconds{soundDuration};
-    // The clip's nominal length, whatever the pitch; the pool may have handed the entry out again since.
-    if (SoundEffect* s = sound.Get()) s->entity().SetActive(false);
 }
 
 void SoundEffectManager::IncreaseSoundsVolume() {

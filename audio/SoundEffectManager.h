@@ -40,7 +40,6 @@ public:
 private:
     void SetSoundsVolume(int level);
     AudioMixer* Mixer() const;
-    Routine DisableSound(Weak<SoundEffect> sound, float soundDuration);
 
     // Only a manager that has read the stored level writes it back, so a duplicate sent away at creation
     // cannot overwrite the player's level with its default.

@@ -44,7 +44,7 @@ void PoolManager::CreatePool(const Prefab& prefab, int poolSize, const std::stri
     if (poolDictionary.contains(key)) return;
 
     Entity* anchor = world().CreateEntity(prefab.name() + "Anchor", &objectPoolRoot->entity());
-    std::queue<Component*>& queue = poolDictionary[key];
+    PoolQueue& queue = poolDictionary[key];
 
     const ComponentInfo* info = ComponentRegistry::Instance().Find(componentType);
     if (!info) {
@@ -88,12 +88,10 @@ Component* PoolManager::ReuseComponent(const Prefab* prefab, Vector3 position, f
     return component;
 }
 
-Component* PoolManager::GetComponentFromPool(std::queue<Component*>& pool) {
+Component* PoolManager::GetComponentFromPool(PoolQueue& pool) {
     if (pool.empty()) return nullptr;
     // Straight back to the tail: the rotation is strict whether or not the copy is still in use.
-    Component* component = pool.front();
-    pool.pop();
-    pool.push(component);
+    Component* component = pool.Rotate();
     if (component && component->entity().activeSelf()) component->entity().SetActive(false);
     return component;
 }

@@ -7,7 +7,6 @@
 // The copies belong to the pool for the life of the scene: callers switch them on and off, never destroy
 // them.
 
-#include <queue>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +18,25 @@ namespace mh {
 
 class Prefab;
 class Transform;
+
+// The copies of one pool in their order of rotation: a first-in-first-out queue that never grows once
+// made, so handing out a copy costs no allocation.
+class PoolQueue {
+public:
+    void push(Component* component) { items_.push_back(component); }
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    // The copy at the head, which goes straight to the tail.
+    Component* Rotate() {
+        Component* c = items_[head_];
+        head_ = (head_ + 1) % items_.size();
+        return c;
+    }
+
+private:
+    std::vector<Component*> items_;
+    size_t head_ = 0;
+};
 
 // One authored pool: poolSize copies of prefab, handing out their component of the class componentType.
 struct Pool {
@@ -37,7 +55,7 @@ public:
     Transform* objectPoolRoot = nullptr;
     // Keyed by Prefab::id(). Entries are null when the pool's componentType names no component of the
     // copies (an authoring fault, logged when the pool is made).
-    std::unordered_map<int, std::queue<Component*>> poolDictionary;
+    std::unordered_map<int, PoolQueue> poolDictionary;
 
     void Fields(FieldVisitor& v) override;
     void Start() override;
@@ -50,7 +68,7 @@ public:
 private:
     void CreatePools();
     void CreatePool(const Prefab& prefab, int poolSize, const std::string& componentType);
-    Component* GetComponentFromPool(std::queue<Component*>& pool);
+    Component* GetComponentFromPool(PoolQueue& pool);
     static void ResetObject(Component& component, Vector3 position, float rotation, const Prefab& prefab);
 
     bool poolsCreated_ = false;

@@ -2,7 +2,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: play test setup release debug check-layers bench format clean
+.PHONY: play test setup release debug check-layers bench format clean web play-web test-web
 
 play: setup release
 	./build/release/murkhold $(ARGS)
@@ -32,6 +32,20 @@ bench: setup release
 format:
 	find app platform core flow dungeon rooms enemies combat player items ui audio ads tools tests bench \
 	  -name '*.h' -o -name '*.cpp' 2>/dev/null | xargs clang-format -i
+
+# The game in a browser (WebAssembly; scripts/web-*.sh): the site is built into build/web/site, with the art
+# and sound baked by the desktop debug build. play-web serves it on this machine; test-web runs the test
+# programs under Node and plays the game by touch in headless Chromium.
+PORT ?= 8080
+
+web:
+	JOBS=$(JOBS) bash scripts/web-build.sh
+
+play-web: web
+	node web/serve.mjs build/web/site $(PORT)
+
+test-web:
+	JOBS=$(JOBS) bash scripts/web-test.sh
 
 # assets/baked is at most the link that murkhold_tiled_link makes (the bakers write into build/).
 clean:

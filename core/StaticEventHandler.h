@@ -8,7 +8,7 @@
 
 namespace mh {
 
-class Room;
+struct Room;
 
 struct RoomChangedEventArgs {
     Room* room = nullptr;  // the room the player is now in

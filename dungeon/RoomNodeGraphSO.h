@@ -47,8 +47,8 @@ struct RoomNodeGraphSO : DataAsset {
     const RoomNodeSO* GetRoomNode(std::string_view roomNodeID) const;
     // A lazy sequence over parent's child ids, yielding each id's node (null for an id that names no node).
     auto GetChildRoomNodes(const RoomNodeSO& parentRoomNode) const {
-        return parentRoomNode.childRoomNodeIDList |
-               std::views::transform([this](const std::string& id) { return GetRoomNode(id); });
+        return std::ranges::transform_view(parentRoomNode.childRoomNodeIDList,
+                                           [this](const std::string& id) { return GetRoomNode(id); });
     }
 };
 

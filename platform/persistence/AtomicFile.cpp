@@ -30,7 +30,16 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+std::function<void(const std::filesystem::path&)>& AfterSave() {
+    static std::function<void(const std::filesystem::path&)> hook;
+    return hook;
+}
+
 }  // namespace
+
+void SetAfterSaveHook(std::function<void(const std::filesystem::path&)> hook) {
+    AfterSave() = std::move(hook);
+}
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
     std::filesystem::path folder = path.parent_path();
@@ -69,6 +78,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
         ::fsync(dir);
         ::close(dir);
     }
+    if (AfterSave()) AfterSave()(path);
     return true;
 }
 

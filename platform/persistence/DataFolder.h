@@ -4,6 +4,7 @@
 // ~/.local/share/Murkhold/Murkhold).
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,9 @@ bool FileExists(const std::filesystem::path& path);
 // temporary file is renamed over the old one. Creates missing folders. False, with the reason in error,
 // when the file could not be written (the old file is then untouched and no temporary file is left).
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+
+// Called after each file WriteFileAtomically has written, with its path: the browser build copies the
+// data folder to the browser's lasting storage then. One hook at a time; an empty function removes it.
+void SetAfterSaveHook(std::function<void(const std::filesystem::path&)> hook);
 
 }  // namespace mh

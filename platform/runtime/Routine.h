@@ -20,10 +20,11 @@
 // Write routines as member functions or free functions that take what they use as parameters. A
 // coroutine lambda keeps its captures in the lambda object, which is gone long before the routine is.
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "platform/runtime/Coroutine.h"
 
 namespace mh {
 

@@ -13,9 +13,35 @@
 #include "platform/sdl/PixelLayout.h"
 #include "platform/sdl/SdlWindow.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page's side (web/murkhold-library.js).
+extern "C" {
+int murkhold_web_touch_screen();
+void murkhold_web_safe_insets(float* leftRightTopBottom);
+void murkhold_web_text_input(int on, double x, double y, double width, double height);
+}
+#endif
+
 namespace mh {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// What the page's text field took since the last frame: a phone's keyboard gives changed text, not keys.
+struct WebTyping {
+    std::string text;
+    int backspaces = 0;
+    bool enter = false;
+    bool escape = false;
+    bool backspacePressed = false;  // in the last frame: released in this one
+};
+WebTyping& PendingWebTyping() {
+    static WebTyping typing;
+    return typing;
+}
+#endif
 
 Key KeyOf(SDL_Scancode sc) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return Key(int(Key::A) + (sc - SDL_SCANCODE_A));
@@ -225,6 +251,9 @@ bool SdlInput::Pump(World& world) {
     InputState& input = world.input();
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
     input.SetPrimaryDevice(InputDeviceKind::Touch);
+#elif defined(__EMSCRIPTEN__)
+    static const bool touchScreen = murkhold_web_touch_screen() != 0;
+    if (touchScreen) input.SetPrimaryDevice(InputDeviceKind::Touch);
 #endif
     for (Key k : s.pendingKeyUps)
         input.SetKey(k, false);
@@ -333,6 +362,11 @@ bool SdlInput::Pump(World& world) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) setPaused(true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) setPaused(false);
+#ifdef __EMSCRIPTEN__
+                // A browser tab put in the background, and brought back.
+                if (e.window.event == SDL_WINDOWEVENT_HIDDEN) setPaused(true);
+                if (e.window.event == SDL_WINDOWEVENT_SHOWN) setPaused(false);
+#endif
                 break;
             default:
                 break;
@@ -340,10 +374,43 @@ bool SdlInput::Pump(World& world) {
     }
     if (closed) return false;
     s.ApplyPads(input);
+#ifdef __EMSCRIPTEN__
+    // Backspaces one every other frame (a press, then its release), then the text typed after them.
+    WebTyping& typing = PendingWebTyping();
+    if (typing.backspacePressed) {
+        typing.backspacePressed = false;
+    } else if (typing.backspaces > 0) {
+        input.SetKey(Key::Backspace, true);
+        s.pendingKeyUps.push_back(Key::Backspace);
+        typing.backspacePressed = true;
+        --typing.backspaces;
+    }
+    if (typing.backspaces == 0 && !typing.backspacePressed) {
+        if (!typing.text.empty()) input.AddTypedText(typing.text);
+        for (auto [pressed, key] :
+             {std::pair{typing.enter, Key::Return}, std::pair{typing.escape, Key::Escape}})
+            if (pressed) {
+                input.SetKey(key, true);
+                s.pendingKeyUps.push_back(key);
+            }
+        typing = {};
+    }
+#endif
 
     world.screenWidth = layout.screenWidth();
     world.screenHeight = layout.screenHeight();
     world.screenPixelsPerTexel = layout.scale;
+#ifdef __EMSCRIPTEN__
+    // The safe area in window points (CSS pixels), as insets of the picture in its pixels.
+    float points[4] = {0, 0, 0, 0};
+    murkhold_web_safe_insets(points);
+    auto inset = [](float pointsIn, float pixelsPerPoint, int border) {
+        return std::max(pointsIn * pixelsPerPoint - float(border), 0.f);
+    };
+    world.screenSafeInsets = {
+        inset(points[0], pixelsPerPointX, layout.offsetX), inset(points[1], pixelsPerPointX, layout.offsetX),
+        inset(points[2], pixelsPerPointY, layout.offsetY), inset(points[3], pixelsPerPointY, layout.offsetY)};
+#endif
     return true;
 }
 
@@ -362,14 +429,43 @@ void SdlInput::AfterFrame(World& world) {
                 int(r.width / s.pixelsPerPointX), int(r.height / s.pixelsPerPointY)};
             SDL_SetTextInputRect(&box);
             SDL_StartTextInput();
+#ifdef __EMSCRIPTEN__
+            // SDL opens no keyboard in a browser: the page's own field over the game's takes the focus.
+            murkhold_web_text_input(1, box.x, box.y, box.w, box.h);
+#endif
         } else {
             SDL_StopTextInput();
+#ifdef __EMSCRIPTEN__
+            murkhold_web_text_input(0, 0, 0, 0, 0);
+#endif
         }
     }
     int cursor = input.pointerVisible() ? SDL_ENABLE : SDL_DISABLE;
     if (cursor != s.cursorShown) SDL_ShowCursor(s.cursorShown = cursor);
-    // A minimised window does not wait for vsync: do not spin at full speed behind the taskbar.
+#ifndef __EMSCRIPTEN__
+    // A minimised window does not wait for vsync: do not spin at full speed behind the taskbar. (A
+    // browser runs no frames for a hidden tab at all.)
     if (s.paused) SDL_Delay(15);
+#endif
 }
 
 }  // namespace mh
+
+#ifdef __EMSCRIPTEN__
+// From the page's text field: text typed, backspaces before it, and key 1 for Enter, 2 for Escape.
+extern "C" EMSCRIPTEN_KEEPALIVE void MurkholdWebTypedText(const char* text, int backspaces, int key) {
+    mh::WebTyping& typing = mh::PendingWebTyping();
+    // Backspaces after text not yet delivered take that text back first, a character (not a byte) each.
+    while (backspaces > 0 && !typing.text.empty()) {
+        size_t cut = typing.text.size() - 1;
+        while (cut > 0 && (uint8_t(typing.text[cut]) & 0xC0) == 0x80)
+            --cut;
+        typing.text.erase(cut);
+        --backspaces;
+    }
+    typing.backspaces += backspaces;
+    typing.text += text;
+    if (key == 1) typing.enter = true;
+    if (key == 2) typing.escape = true;
+}
+#endif

@@ -21,6 +21,12 @@
 //
 // The application sent to the background or the window minimised pauses the world
 // (World::SetApplicationPaused), and the frame loop then idles instead of spinning.
+//
+// In a browser (the WebAssembly build) the page does what SDL leaves undone (web/murkhold-library.js): it
+// says whether the device has a touch screen (the controls then show from the start), a hidden tab pauses
+// the world, the safe area of a phone with a notch becomes World::screenSafeInsets, and a text field
+// gives the focus to an HTML input over it, which brings up the phone's keyboard and hands back what is
+// typed (as text, backspaces, Return and Escape).
 
 #include <memory>
 

@@ -159,6 +159,10 @@ void UiTreeCache::Gather(const Canvas& canvas, std::vector<uint32_t>& out) const
     const World& world = canvas.world();
     in.Add(world.screenWidth);
     in.Add(world.screenHeight);
+    in.Add(world.screenSafeInsets.left);
+    in.Add(world.screenSafeInsets.right);
+    in.Add(world.screenSafeInsets.top);
+    in.Add(world.screenSafeInsets.bottom);
     in.Add(canvas.referenceResolution);
     in.Add(int(canvas.scaleMode));
     in.Add(canvas.wholeScale);

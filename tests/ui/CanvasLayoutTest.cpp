@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiTree.h"
 #include "platform/ui/VerticalLayout.h"
 
 namespace mh {
@@ -60,6 +61,15 @@ TEST_F(UiTest, CanvasLaysItsElementsOutInsideTheSafeArea) {
     EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2);
     EXPECT_EQ(corner->ScreenRect(), (Rect{88, 42, 80, 80}));
     EXPECT_EQ(filled->ScreenRect(), (Rect{88, 42, 1280 - 88 - 40, 720 - 42}));
+    // What is drawn and pointed at follows too, when the phone turns and the notch goes to the other side.
+    auto drawn = [&](const RectTransform* element) {
+        for (const UiNode& node : canvas->Tree()->nodes)
+            if (node.entity == &element->entity()) return node.screen;
+        return Rect{};
+    };
+    EXPECT_EQ(drawn(corner), (Rect{88, 42, 80, 80}));
+    world.screenSafeInsets = {.left = 40, .right = 88, .top = 0, .bottom = 42};
+    EXPECT_EQ(drawn(corner), (Rect{40, 42, 80, 80}));
 }
 
 TEST_F(UiTest, AnchorsPlaceElementsByPointsAndStretches) {

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The download of the web build, file by file, as it is and gzipped (what a server that compresses sends;
+# scripts/web-serve.mjs does), and what arrives before the first frame: everything but the music, which
+# the page fetches after it.
+#
+#   scripts/web-size.sh [SITE]     (default build/web/site)
+set -euo pipefail
+site="${1:-build/web/site}"
+total_raw=0
+total_gz=0
+first_raw=0
+first_gz=0
+printf 'web-size: %-16s %10s %10s\n' file bytes gzipped
+for f in index.html murkhold.js murkhold.wasm murkhold.data music.js music.data; do
+  path="$site/$f"
+  if [ ! -f "$path" ]; then
+    continue
+  fi
+  raw=$(stat -c %s "$path")
+  gz=$(gzip -9 -c "$path" | wc -c)
+  printf 'web-size: %-16s %10d %10d\n' "$f" "$raw" "$gz"
+  total_raw=$((total_raw + raw))
+  total_gz=$((total_gz + gz))
+  case "$f" in
+    music.*) ;;
+    *)
+      first_raw=$((first_raw + raw))
+      first_gz=$((first_gz + gz))
+      ;;
+  esac
+done
+printf 'web-size: %-16s %10d %10d\n' "all" "$total_raw" "$total_gz"
+printf "web-size: %-16s %10d %10d  (%s MB gzipped)\n" "first frame" "$first_raw" "$first_gz" \
+  "$(awk -v b="$first_gz" 'BEGIN { printf "%.2f", b / 1e6 }')"

@@ -1,0 +1,196 @@
+// The page's look at the running game, for the browser test (web/test/browser-test.mjs) and for anyone
+// poking at a build from the browser's console:
+//
+//   JSON.parse(UTF8ToString(Module._MurkholdProbe()))
+//
+// The frames run and their cost, the sound device and its voices playing, the on-screen controls that show
+// and the text fields, with their boxes in CSS pixels of the page (left, top, width, height), the player's
+// position and the frames it has spent rolling, the current room's doors (position, the way out, open),
+// whether the game is paused for a hidden tab, and the stored settings. World units for the game, CSS pixels
+// for what a finger touches. MurkholdProbeSetSetting stores a setting the way the game does, for the test
+// that reloads the page.
+
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "app/WebGame.h"
+#include "dungeon/Doorway.h"
+#include "dungeon/Room.h"
+#include "flow/GameManager.h"
+#include "platform/persistence/SettingsStore.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Entity.h"
+#include "platform/sdl/PixelLayout.h"
+#include "platform/ui/OnScreenButton.h"
+#include "platform/ui/OnScreenStick.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/TextInput.h"
+#include "player/Player.h"
+#include "player/PlayerControl.h"
+#include "rooms/Door.h"
+#include "rooms/InstantiatedRoom.h"
+
+namespace mh {
+namespace {
+
+nlohmann::json Xy(Vector2 v) {
+    return nlohmann::json::array({v.x, v.y});
+}
+
+Vector2 Outward(Orientation o) {
+    switch (o) {
+        case Orientation::north:
+            return {0, 1};
+        case Orientation::east:
+            return {1, 0};
+        case Orientation::south:
+            return {0, -1};
+        case Orientation::west:
+            return {-1, 0};
+        case Orientation::none:
+            break;
+    }
+    return {};
+}
+
+// Follows what the probe cannot see afterwards: the application pauses the world sends, and the frames
+// in which the player rolled (a roll is over in a fraction of a second).
+class PageWatch final : public Component {
+public:
+    void OnApplicationPause(bool paused) override {
+        this->paused = paused;
+        ++pauseChanges;
+    }
+    void Update() override {
+        GameManager* gm = GameManager::Instance();
+        Player* player = gm ? gm->GetPlayer() : nullptr;
+        if (player && player->playerControl && player->playerControl->isPlayerRolling) ++rollFrames;
+    }
+    bool paused = false;
+    int pauseChanges = 0;
+    uint64_t rollFrames = 0;
+};
+
+PageWatch* g_watch = nullptr;
+
+// A box of the interface (screen pixels of the picture, y up) in CSS pixels of the page (y down).
+nlohmann::json CssBox(const WebGame& game, Rect screen) {
+    int drawableWidth = 1, drawableHeight = 1, windowWidth = 1, windowHeight = 1;
+    game.window.DrawableSize(drawableWidth, drawableHeight);
+    game.window.WindowSize(windowWidth, windowHeight);
+    PixelLayout layout = PixelLayout::For(drawableWidth, drawableHeight);
+    float perPointX = float(drawableWidth) / float(std::max(windowWidth, 1));
+    float perPointY = float(drawableHeight) / float(std::max(windowHeight, 1));
+    float left = (screen.x + float(layout.offsetX)) / perPointX;
+    float top = float(windowHeight) - (screen.yMax() + float(layout.offsetY)) / perPointY;
+    return {left, top, screen.width / perPointX, screen.height / perPointY};
+}
+
+nlohmann::json Probe(WebGame& game) {
+    World& world = game.world;
+    nlohmann::json j;
+    j["running"] = true;
+    j["frames"] = game.frames;
+    j["screen"] = {world.screenWidth, world.screenHeight};
+    const World::SafeInsets& inset = world.screenSafeInsets;
+    j["safeInsets"] = {inset.left, inset.right, inset.top, inset.bottom};
+    if (g_watch) {
+        j["paused"] = g_watch->paused;
+        j["pauseChanges"] = g_watch->pauseChanges;
+        j["rollFrames"] = g_watch->rollFrames;
+    }
+    if (game.audio) j["audio"] = {{"device", game.audio->deviceName()}, {"voices", game.audio->voiceCount()}};
+    const FrameStatistics& statistics = game.loop->statistics();
+    j["frameMs"] = {{"last", statistics.last() * 1000}, {"p99", statistics.Percentile99() * 1000}};
+    j["settings"] = {{"musicVolume", SettingsStore::GetInt("musicVolume", -1)},
+                     {"soundsVolume", SettingsStore::GetInt("soundsVolume", -1)}};
+
+    nlohmann::json controls = nlohmann::json::array();
+    for (OnScreenStick* stick : world.FindObjectsOfType<OnScreenStick>()) {
+        auto* rect = stick->entity().GetComponent<RectTransform>();
+        if (!rect) continue;
+        controls.push_back({{"kind", "stick"},
+                            {"name", stick->stickName},
+                            {"box", CssBox(game, rect->ScreenRect())},
+                            {"input", Xy(stick->inputVector)}});
+    }
+    for (OnScreenButton* button : world.FindObjectsOfType<OnScreenButton>()) {
+        auto* rect = button->entity().GetComponent<RectTransform>();
+        if (!rect) continue;
+        controls.push_back({{"kind", "button"},
+                            {"name", button->action},
+                            {"box", CssBox(game, rect->ScreenRect())},
+                            {"held", button->held()}});
+    }
+    j["controls"] = controls;
+    nlohmann::json fields = nlohmann::json::array();
+    for (TextInput* field : world.FindObjectsOfType<TextInput>()) {
+        auto* rect = field->entity().GetComponent<RectTransform>();
+        if (!rect) continue;
+        fields.push_back({{"text", field->text},
+                          {"focused", field->isFocused()},
+                          {"box", CssBox(game, rect->ScreenRect())}});
+    }
+    j["textFields"] = fields;
+
+    GameManager* gm = GameManager::Instance();
+    Player* player = gm ? gm->GetPlayer() : nullptr;
+    if (player) {
+        j["player"] = {{"position", Xy(player->GetPlayerPosition().xy())},
+                       {"rolling", player->playerControl && player->playerControl->isPlayerRolling}};
+    }
+    Room* room = gm ? gm->GetCurrentRoom() : nullptr;
+    if (room) {
+        j["room"] = room->id;
+        nlohmann::json doors = nlohmann::json::array();
+        InstantiatedRoom* built = room->instantiatedRoom.Get();
+        if (built) {
+            Vector2Int offset = room->lowerBounds - room->templateLowerBounds;
+            for (Door* door : built->entity().GetComponentsInChildren<Door>()) {
+                Vector2 at = door->transform().position().xy();
+                // The connected doorway nearest the door gives its way out.
+                const Doorway* nearest = nullptr;
+                float best = 4;
+                for (const Doorway& d : room->doorWayList) {
+                    if (!d.isConnected) continue;
+                    float distance = Vector2::Distance((d.position + offset).ToVector2(), at);
+                    if (distance < best) {
+                        best = distance;
+                        nearest = &d;
+                    }
+                }
+                doors.push_back({{"position", Xy(at)},
+                                 {"outward", Xy(nearest ? Outward(nearest->orientation) : Vector2{})},
+                                 {"open", door->isOpen}});
+            }
+        }
+        j["doors"] = doors;
+    }
+    return j;
+}
+
+}  // namespace
+
+void AttachPageProbe(World& world) {
+    DetachedTree tree(&world);
+    Entity* root = tree.Add("PageProbe", nullptr);
+    g_watch = root->AddComponent<PageWatch>();
+    world.Attach(std::move(tree), nullptr, world.persistentScene());
+}
+
+}  // namespace mh
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* MurkholdProbe() {
+    static std::string text;
+    mh::WebGame* game = mh::RunningWebGame();
+    text = game ? mh::Probe(*game).dump() : std::string(R"({"running":false})");
+    return text.c_str();
+}
+
+// Stores a setting as the game would, through the settings store and so the data folder's save hook.
+extern "C" EMSCRIPTEN_KEEPALIVE void MurkholdProbeSetSetting(const char* key, int value) {
+    mh::SettingsStore::SetInt(key, value);
+}

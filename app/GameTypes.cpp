@@ -6,6 +6,7 @@
 #include "core/CoreEventTypes.h"
 #include "core/CoreManagerTypes.h"
 #include "dungeon/DungeonTypes.h"
+#include "enemies/EnemyTypes.h"
 #include "flow/FlowTypes.h"
 #include "items/ItemTypes.h"
 #include "platform/PlatformTypes.h"
@@ -27,6 +28,7 @@ void RegisterGameTypes() {
     RegisterRoomTypes(r);
     RegisterFlowTypes(r);
     RegisterCombatTypes(r);
+    RegisterEnemyTypes(r);
     RegisterItemTypes(r);
     RegisterAudioTypes(r);
     RegisterPlayerTypes(r);

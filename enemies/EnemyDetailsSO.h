@@ -1,6 +1,8 @@
 #pragma once
-// One kind of enemy. Only the fields that are plain data are here so far; the weapon and the materialize
-// shader join them with the combat and effects work.
+// One kind of enemy (assets/data/enemies/*.json): the object template it is made from, how it chases, how
+// it appears, its only weapon and the rhythm of its bursts, its starting health in each dungeon level, and
+// the hit immunity and health bar its Health reads. The spawner creates enemyPrefab and hands the details
+// to the Enemy on it.
 
 #include <string>
 #include <vector>
@@ -13,6 +15,9 @@
 #include "platform/runtime/Prefab.h"
 
 namespace mh {
+
+struct SoundEffectSO;
+struct WeaponDetailsSO;
 
 // Starting health of an enemy in one dungeon level.
 struct EnemyHealthDetails {
@@ -31,37 +36,40 @@ struct EnemyDetailsSO : DataAsset {
     const Prefab* enemyPrefab = nullptr;
     // World units: the enemy starts chasing once the player comes closer.
     float chaseDistance = 50.f;
+    // The sprites' material once materialized.
     const Material* enemyStandardMaterial = nullptr;
+    // Seconds the materialize effect lasts.
     float enemyMaterializeTime = 0.f;
+    // The dissolve shader of the materialize effect ("Sprites/Materialize").
+    std::string enemyMaterializeShader;
+    // The glow of the materialize effect; its channels may exceed 1.
     Color enemyMaterializeColor;
-    // Seconds: the pause between bursts and the length of a burst.
+    // The enemy's only weapon; none: it aims but never fires.
+    const WeaponDetailsSO* enemyWeapon = nullptr;
+    // Seconds: the pause between bursts and the length of a burst, each drawn from min to max.
     float firingIntervalMin = 0.1f;
     float firingIntervalMax = 1.f;
     float firingDurationMin = 1.f;
     float firingDurationMax = 2.f;
+    // Fires only when a ray from the shoot point reaches the player first.
     bool firingLineOfSightRequired = false;
     std::vector<EnemyHealthDetails> enemyHealthDetailsArray;
     bool isImmuneAfterHit = false;
     float hitImmunityTime = 0.f;
     bool isHealthBarDisplayed = false;
+    // Played when the enemy is killed; may be empty.
+    const SoundEffectSO* enemyDeathSoundEffect = nullptr;
 
-    void Fields(FieldVisitor& v) {
-        v("enemyName", enemyName);
-        v("enemyPrefab", enemyPrefab);
-        v("chaseDistance", chaseDistance);
-        v("enemyStandardMaterial", enemyStandardMaterial);
-        v("enemyMaterializeTime", enemyMaterializeTime);
-        v("enemyMaterializeColor", enemyMaterializeColor);
-        v("firingIntervalMin", firingIntervalMin);
-        v("firingIntervalMax", firingIntervalMax);
-        v("firingDurationMin", firingDurationMin);
-        v("firingDurationMax", firingDurationMax);
-        v("firingLineOfSightRequired", firingLineOfSightRequired);
-        v("enemyHealthDetailsArray", enemyHealthDetailsArray);
-        v("isImmuneAfterHit", isImmuneAfterHit);
-        v("hitImmunityTime", hitImmunityTime);
-        v("isHealthBarDisplayed", isHealthBarDisplayed);
-    }
+    void Fields(FieldVisitor& v);
+
+    // The starting health in that level: the first entry for that very level, else
+    // Settings::defaultEnemyHealth.
+    int GetStartingHealth(const DungeonLevelSO* dungeonLevel) const;
+
+    // Authoring findings the loader cannot see on its own (it reports wrong types and missing assets):
+    // no template, a materialize time or shader missing, interval or duration ranges upside down, a
+    // level listed twice. One line each, naming the field.
+    std::vector<std::string> Problems() const;
 };
 
 }  // namespace mh

@@ -27,7 +27,8 @@ const std::set<std::string> kEffects = {
     "reload_shell", "hit_flesh",   "hit_wall",      "enemy_death_squelch", "enemy_death_growl", "door_open",
     "door_close",   "chest_open",  "health_pickup", "ammo_pickup",         "weapon_pickup",     "table_flip",
     "prop_break",   "prop_scrape", "ui_click",      "ui_confirm",          "ui_back",           "smg_shot",
-    "staff_cast",
+    "staff_cast",   "bow_twang",   "hex_cast",      "ooze_spit",           "cannon_fire",       "boss_roar",
+    "bones_fall",
 };
 const std::set<std::string> kMusic = {
     "main_menu",     "level1_ambient", "level1_battle", "level2_ambient",

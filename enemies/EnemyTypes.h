@@ -1,0 +1,7 @@
+#pragma once
+
+namespace mh {
+class ComponentRegistry;
+// Registers the enemies' components.
+void RegisterEnemyTypes(ComponentRegistry& registry);
+}  // namespace mh

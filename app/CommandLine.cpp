@@ -17,6 +17,19 @@ bool ParseCell(const std::string& text, int& x, int& y) {
     return whole(t.substr(0, comma), x) && whole(t.substr(comma + 1), y);
 }
 
+// "WxH" with whole numbers from 1 to 16384.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto whole = [](std::string_view part, int& out) {
+        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+        return ec == std::errc() && p == part.data() + part.size() && !part.empty() && out >= 1 &&
+               out <= 16384;
+    };
+    std::string_view t(text);
+    return whole(t.substr(0, x), width) && whole(t.substr(x + 1), height);
+}
+
 bool ParseNumber(const std::string& text, uint64_t& out) {
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && p == text.data() + text.size();
@@ -33,7 +46,9 @@ const char* UsageText() {
            "  murkhold validate\n"
            "  murkhold scores [--file F] [--add NAME LEVEL SCORE]\n"
            "options everywhere: --data-dir DIR  --assets DIR  --seed N\n"
-           "in the window: --screenshot FILE --frames N  --stats  --audio-device NAME\n";
+           "in the window: --screenshot FILE --frames N  --stats  --audio-device NAME  --window WxH\n"
+           "               --ads on|off|preview\n"
+           "in the game: --debug-tools (I, O, P draw an A* path; T spawns an enemy)\n";
 }
 
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -130,10 +145,27 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             }
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--debug-tools") {
+            o.debugTools = true;
+        } else if (a == "--window") {
+            std::string size;
+            if (!value(a, size)) return std::nullopt;
+            if (!ParseSize(size, o.windowWidth, o.windowHeight)) {
+                error = "--window needs a size as WxH (for example 2400x1080), not " + size;
+                return std::nullopt;
+            }
         } else if (a == "--audio-device") {
             if (!value(a, o.audioDevice)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(a, o.screenshotFile)) return std::nullopt;
+        } else if (a == "--ads") {
+            std::string mode;
+            if (!value(a, mode)) return std::nullopt;
+            if (mode != "on" && mode != "off" && mode != "preview") {
+                error = "--ads needs on, off or preview, not " + mode;
+                return std::nullopt;
+            }
+            o.ads = mode == "off" ? AdsMode::Off : mode == "preview" ? AdsMode::Preview : AdsMode::On;
         } else {
             error = "unknown option " + a;
             return std::nullopt;

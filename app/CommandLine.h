@@ -11,7 +11,11 @@
 //
 // Everywhere: --data-dir DIR (where settings and high scores live), --assets DIR (the assets folder),
 // --seed N (the run's seed; without it each run draws a fresh one and logs it as "seed N").
-// In the window: --screenshot FILE --frames N, --stats (the stats overlay), --audio-device NAME.
+// In the window: --screenshot FILE --frames N, --stats (the stats overlay), --audio-device NAME,
+// --window WxH (the window's size in points; 1280x720 unless given).
+// In the window: --ads on|off|preview (advertisements, on unless the settings hold "adsEnabled": 0;
+// preview shows the test banner at once and the app-open advertisement a few seconds after it loads).
+// In the game: --debug-tools (the developer's test keys: I, O, P draw an A* path, T spawns an enemy).
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +25,7 @@
 namespace mh {
 
 enum class Command { Play, Headless, Dungeon, Path, Validate, Scores, Help };
+enum class AdsMode { On, Off, Preview };
 
 struct Options {
     Command command = Command::Play;
@@ -43,6 +48,9 @@ struct Options {
     std::string screenshotFile;
     bool stats = false;
     std::string audioDevice;
+    int windowWidth = 0, windowHeight = 0;  // 0: the window's default size
+    AdsMode ads = AdsMode::On;
+    bool debugTools = false;
     std::string templatePath;
     int fromX = 0, fromY = 0, toX = 0, toY = 0;
 };

@@ -3,8 +3,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "ads/AdsManager.h"
+#include "ads/AdsSettingsSO.h"
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
 #include "app/HeadlessBackend.h"
@@ -13,8 +16,11 @@
 #include "app/Validate.h"
 #include "app/WindowedGame.h"
 #include "dungeon/DungeonTools.h"
+#include "enemies/DebugTools.h"
 #include "enemies/PathTool.h"
+#include "platform/ads-standin/StandinAdsSdk.h"
 #include "platform/persistence/DataFolder.h"
+#include "platform/runtime/Assets.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Random.h"
 #include "platform/runtime/World.h"
@@ -23,8 +29,10 @@
 namespace mh {
 namespace {
 
-// The scene the game opens on when none is named.
-constexpr const char* kStartScene = "MainGameScene";
+// The scene the game opens on when none is named: the main menu in the window; the game itself when
+// headless, where nobody is there to press play.
+constexpr const char* kStartScene = "MainMenuScene";
+constexpr const char* kHeadlessStartScene = "MainGameScene";
 
 // The run's seed: the one asked for, or a fresh one, said in one line either way so any run can be
 // played again with --seed.
@@ -58,7 +66,7 @@ int RunHeadless(const Options& o) {
     world.SeedRun(ChooseSeed(o));
     HeadlessBackend backend(world);
     if (script) backend.SetScript(std::move(*script));
-    std::string scene = o.scene.empty() ? kStartScene : o.scene;
+    std::string scene = o.scene.empty() ? kHeadlessStartScene : o.scene;
     world.LoadScene(scene);
     if (!world.GetScene(scene)) return 1;
     if (o.autoplay)
@@ -73,9 +81,24 @@ int RunHeadless(const Options& o) {
     return 0;
 }
 
+// Advertisements through the stand-in SDK, unless they are turned off (--ads off, or "adsEnabled": 0 in the
+// settings) or the advertising settings give no application identifier.
+void StartAds(World& world, const Options& o, std::optional<StandinAdsSdk>& sdk) {
+    if (o.ads == AdsMode::Off || !AdsManager::EnabledInSettings()) return;
+    const AdsSettingsSO* settings = Assets::Load<AdsSettingsSO>(AdsSettingsSO::kPath);
+    if (!settings || settings->applicationId.empty()) return;
+    StandinAdsSdk::Options options;
+    options.applicationId = settings->applicationId;
+    sdk.emplace(options);
+    sdk->Attach(world);
+    AdsManager::Attach(world, &*sdk, *settings, o.ads == AdsMode::Preview);
+}
+
 int RunPlay(const Options& o) {
     WindowedGameOptions window;
     if (!o.scriptFile.empty() && !LoadScript(o.scriptFile, window.script)) return 2;
+    // Made before the world, so it outlives the advertisement manager the world holds.
+    std::optional<StandinAdsSdk> adsSdk;
     World world;
     world.SeedRun(ChooseSeed(o));
     std::string scene = o.scene.empty() ? kStartScene : o.scene;
@@ -84,10 +107,15 @@ int RunPlay(const Options& o) {
         std::fprintf(stderr, "murkhold: the scene %s could not be loaded\n", scene.c_str());
         return 1;
     }
+    StartAds(world, o, adsSdk);
     window.screenshotPath = o.screenshotFile;
     window.frames = o.frames;
     window.stats = o.stats;
     window.audioDevice = o.audioDevice;
+    if (o.windowWidth > 0) {
+        window.window.width = o.windowWidth;
+        window.window.height = o.windowHeight;
+    }
     int result = RunWindowedGame(world, window);
     if (result == kWindowNoDisplay) {
         std::fprintf(stderr,
@@ -115,6 +143,7 @@ int main(int argc, char** argv) {
     if (!options->dataDir.empty()) SetDataFolder(options->dataDir);
     RegisterGameTypes();
     ConfigureAssetRoots(options->assetsDir);
+    DebugTools::enabled = options->debugTools;
 
     switch (options->command) {
         case Command::Help:

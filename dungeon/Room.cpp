@@ -1,12 +1,16 @@
 #include "dungeon/Room.h"
 
+#include <algorithm>
+
 #include "platform/runtime/Random.h"
 
 namespace mh {
 
 int Room::GetNumberOfEnemiesToSpawn(const DungeonLevelSO* dungeonLevel) const {
     const RoomEnemySpawnParameters* p = GetRoomEnemySpawnParameters(dungeonLevel);
-    return p ? Random::Range(RandomStream::Spawns, p->minTotalEnemiesToSpawn, p->maxTotalEnemiesToSpawn) : 0;
+    if (!p) return 0;
+    return std::max(Random::Range(RandomStream::Spawns, p->minTotalEnemiesToSpawn, p->maxTotalEnemiesToSpawn),
+                    0);
 }
 
 const RoomEnemySpawnParameters* Room::GetRoomEnemySpawnParameters(const DungeonLevelSO* dungeonLevel) const {

@@ -62,7 +62,7 @@ struct Room {
     const RoomTemplateSO* roomTemplate = nullptr;
 
     // A fresh draw from the first spawn parameters of that very level: min inclusive to max exclusive
-    // (equal bounds give that value). 0 when the room has no parameters for the level.
+    // (equal bounds give that value), and never below 0. 0 when the room has no parameters for the level.
     int GetNumberOfEnemiesToSpawn(const DungeonLevelSO* dungeonLevel) const;
     // The first spawn parameters of that level, or null.
     const RoomEnemySpawnParameters* GetRoomEnemySpawnParameters(const DungeonLevelSO* dungeonLevel) const;

@@ -108,6 +108,7 @@ std::optional<std::stack<Vector3>> AStar::BuildPath(const Room& room, Vector3Int
     view.aStarMovementPenalty = instantiatedRoom->aStarMovementPenalty;
     view.aStarItemObstacles = instantiatedRoom->aStarItemObstacles;
     view.grid = instantiatedRoom->grid;
+    if (placedRoomSearch) return placedRoomSearch(view, startGridPosition, endGridPosition);
     return BuildPath(view, startGridPosition, endGridPosition);
 }
 

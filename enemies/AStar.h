@@ -119,6 +119,13 @@ public:
     static std::optional<std::stack<Vector3>> BuildPath(const Room& room, Vector3Int startGridPosition,
                                                         Vector3Int endGridPosition);
 
+    // A search to use in place of the one above for placed rooms (the enemies' searches); null in the
+    // game. The fight benchmark plays the same fight with the literal sort-every-step search through it.
+    using Search = std::optional<std::stack<Vector3>> (*)(const AStarRoomView& room,
+                                                          Vector3Int startGridPosition,
+                                                          Vector3Int endGridPosition);
+    static inline Search placedRoomSearch = nullptr;
+
     // --- The steps of a search, public so that tests can look at the node grid afterwards -----------
     // Runs the search; returns targetNode once it is taken from the open list (its parentNode chain
     // leads back to startNode), or null when the open list runs empty.

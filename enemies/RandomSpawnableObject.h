@@ -4,7 +4,11 @@
 // 0 to the total picks the choice whose interval holds it. Rows of other levels are skipped.
 //
 // The picker can be kept and asked again: every call rebuilds the intervals and draws anew.
+//
+// A ratio below 0 counts as 0: taken as it stands it would give an interval that ends before it starts
+// and pull the next choice's interval back over the one before (validate reports such ratios).
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -37,9 +41,10 @@ public:
         for (const SpawnableObjectsByLevel<T>& row : spawnableObjectsByLevelList) {
             if (row.dungeonLevel != dungeonLevel) continue;
             for (const SpawnableObjectRatio<T>& entry : row.spawnableObjectRatioList) {
+                int ratio = std::max(entry.ratio, 0);
                 int lowerBoundary = upperBoundary + 1;
-                upperBoundary = lowerBoundary + entry.ratio - 1;
-                ratioValueTotal += entry.ratio;
+                upperBoundary = lowerBoundary + ratio - 1;
+                ratioValueTotal += ratio;
                 chanceBoundariesList.push_back({entry.dungeonObject, lowerBoundary, upperBoundary});
             }
         }

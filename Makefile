@@ -2,7 +2,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: play test setup release debug check-layers bench format clean web play-web test-web
+.PHONY: play test setup release debug check-layers bench format clean web play-web test-web test-tsan
 
 play: setup release
 	./build/release/murkhold $(ARGS)
@@ -21,6 +21,12 @@ release:
 debug:
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug -j $(JOBS)
+
+# The advertisement tests under ThreadSanitizer: the stand-in SDK's worker threads against the main thread.
+test-tsan: setup
+	cmake --preset tsan >/dev/null
+	cmake --build build/tsan -j $(JOBS) --target test_ads
+	ALSOFT_DRIVERS=null ./build/tsan/tests/test_ads
 
 # Game code reaches devices only through platform/: no SDL, GL, AL or Box2D headers outside the backends.
 check-layers:

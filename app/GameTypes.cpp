@@ -1,5 +1,6 @@
 #include "app/GameTypes.h"
 
+#include "ads/AdsTypes.h"
 #include "app/Showcase.h"
 #include "audio/AudioTypes.h"
 #include "combat/CombatTypes.h"
@@ -33,6 +34,7 @@ void RegisterGameTypes() {
     RegisterAudioTypes(r);
     RegisterPlayerTypes(r);
     RegisterUiTypes(r);
+    RegisterAdsTypes(r);
     RegisterShowcaseTypes(r);
 }
 

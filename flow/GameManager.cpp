@@ -155,6 +155,10 @@ void GameManager::Update() {
     HandleGameState();
 }
 
+void GameManager::OnApplicationPause(bool paused) {
+    if (paused && IsPausable(gameState)) PauseGameMenu();
+}
+
 void GameManager::HandleGameState() {
     // The restart button answers "confirm" too, for players without a pointer (a pad, the keyboard).
     if (ResetBtn && ResetBtn->activeInHierarchy() && gameState != GameState::gamePaused &&

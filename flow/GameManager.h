@@ -131,6 +131,9 @@ public:
     void OnDisable() override;
     void Start() override;
     void Update() override;
+    // The application going to the background (or behind a full-screen advertisement) pauses the game, so
+    // it comes back to the pause menu rather than to a running fight.
+    void OnApplicationPause(bool paused) override;
 
     // The player made from the chosen character when the manager was created; null without one.
     Player* GetPlayer() const;

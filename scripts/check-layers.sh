@@ -2,10 +2,10 @@
 # Keeps the layering honest. Lists every include that crosses a layer the wrong way and fails if there
 # is one:
 #   - game code (core flow dungeon rooms enemies combat player items ui audio ads) and the engine's
-#     services (platform/*.h, platform/runtime physics tiles render audio input persistence ui) include
+#     services (platform/*.h, platform/runtime physics tiles render audio input persistence ui ads) include
 #     no device or file-format library and no backend folder;
-#   - a backend (platform/sdl openal box2d headless codecs) includes no other backend: only app/ and
-#     tests/ put backends together;
+#   - a backend (platform/sdl openal box2d headless codecs ads-standin) includes no other backend: only
+#     app/ and tests/ put backends together;
 #   - the engine includes no game folder;
 #   - a lower game subsystem includes no higher one: core/ no other game folder, dungeon/ not rooms/,
 #     rooms/ not enemies/, player/ not flow/.
@@ -36,8 +36,8 @@ includes=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${fold
 report=$(printf '%s\n' "$includes" | awk '
 BEGIN {
     game = "^(core|flow|dungeon|rooms|enemies|combat|player|items|ui|audio|ads)/"
-    backend = "^platform/(sdl|openal|box2d|headless|codecs)/"
-    service = "^platform/(runtime|physics|tiles|render|audio|input|persistence|ui)/"
+    backend = "^platform/(sdl|openal|box2d|headless|codecs|ads-standin)/"
+    service = "^platform/(runtime|physics|tiles|render|audio|input|persistence|ui|ads)/"
     device = "^(SDL|GL/|GLES[^/]*/|EGL/|AL/|box2d/|stb/|stb_|vorbis/|ogg/)"
     # Lower subsystem -> the higher one it must not reach; core reaches no other game folder at all.
     forbid["dungeon"] = "rooms"

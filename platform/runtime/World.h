@@ -114,6 +114,10 @@ public:
         float left = 0, right = 0, top = 0, bottom = 0;
     };
     SafeInsets screenSafeInsets;
+    // Screen pixels below the top inset that an advertisement banner keeps for itself (0 without one), set
+    // by the game's advertisement manager. Root canvases lay their elements out below it, except the ones
+    // that draw the banner (Canvas::coversReservedTop).
+    float screenReservedTop = 0;
     // Sends OnApplicationPause to every live component.
     void SetApplicationPaused(bool paused);
     bool quitRequested = false;

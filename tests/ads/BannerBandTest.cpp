@@ -1,0 +1,125 @@
+// The banner never covers what the player needs: on every screen size and aspect ratio, in every scene
+// (the game with its displays, minimap, buttons and sticks, and each menu), everything a canvas draws or
+// takes a touch with lies below the band the banner keeps, the band and the banner lie inside it, and
+// the band goes with the banner.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "AdsFixture.h"
+#include "platform/ads-standin/StandinAdsScreens.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiTree.h"
+
+namespace mh::adstest {
+namespace {
+
+struct Screen {
+    int width, height;
+    World::SafeInsets insets{};
+};
+
+// Landscape phones, tablets and desktops, from the smallest the game supports to a phone with a notch.
+const Screen kScreens[] = {
+    {640, 360},   {800, 480},
+    {1024, 768},  {1280, 720},
+    {1366, 768},  {1920, 1080},
+    {2400, 1080}, {2560, 1600},
+    {3840, 2160}, {2532, 1170, {.left = 141, .right = 141, .top = 0, .bottom = 63}},
+};
+
+class BannerBandTest : public AdsTest {
+protected:
+    // A banner on the screen in whatever scene is loaded.
+    void ShowBanner() {
+        if (!manager) AttachManager("test-banner", "");
+        Frame();
+        manager->RequestBannerAd();
+        ASSERT_TRUE(sdk->Step(StandinJob::BannerLoad));
+        Frame();
+    }
+
+    // Everything the game's canvases draw or take a touch with, below the band; what draws the banner and
+    // its band, inside it.
+    void ExpectBandClear(const Screen& s, const std::string& scene) {
+        world.screenWidth = s.width;
+        world.screenHeight = s.height;
+        world.screenSafeInsets = s.insets;
+        world.input().SetPrimaryDevice(InputDeviceKind::Touch);  // the sticks and buttons show
+        Frame(2);
+        SCOPED_TRACE(scene + " at " + std::to_string(s.width) + " x " + std::to_string(s.height));
+        const float band = world.screenReservedTop;
+        ASSERT_GT(band, 0);
+        const float below = float(s.height) - s.insets.top - band;
+        int checked = 0, banner = 0;
+        for (Canvas* canvas : Canvas::RootCanvases(world)) {
+            std::shared_ptr<const UiTree> tree = canvas->Tree();
+            auto check = [&](size_t node, const Component* what, bool isControl) {
+                Rect r = tree->nodes[node].screen;
+                if (r.width <= 0 || r.height <= 0) return;
+                const std::string& name = tree->nodes[node].entity->name();
+                if (canvas->coversReservedTop) {
+                    ++banner;
+                    EXPECT_GE(r.y, below - 0.01f) << name << " belongs to the band";
+                    EXPECT_LE(r.yMax(), float(s.height) - s.insets.top + 0.01f) << name;
+                    return;
+                }
+                // A backdrop over the whole screen (a fade, the pause menu's dimming) may run under the
+                // banner: it shows nothing of its own there.
+                if (!isControl && r.x <= 0.5f && r.y <= 0.5f && r.xMax() >= float(s.width) - 0.5f &&
+                    r.yMax() >= float(s.height) - 0.5f)
+                    return;
+                ++checked;
+                EXPECT_LE(r.yMax(), below + 0.01f)
+                    << name << " (" << what->TypeName() << ") reaches under the banner: top " << r.yMax()
+                    << ", band from " << below;
+            };
+            for (const UiPart& part : tree->parts)
+                check(part.node, part.component, false);
+            for (const UiControl& control : tree->controls)
+                check(control.node, control.component, true);
+        }
+        EXPECT_GT(checked, 0) << "the scene shows nothing to keep clear";
+        EXPECT_GT(banner, 0) << "no band or banner drawn";
+    }
+};
+
+TEST_F(BannerBandTest, TheGamesDisplaysButtonsAndSticksStayBelowTheBannerOnEveryScreen) {
+    world.LoadScene("MainGameScene");
+    ShowBanner();
+    for (const Screen& s : kScreens)
+        ExpectBandClear(s, "MainGameScene");
+}
+
+TEST_F(BannerBandTest, EveryMenuStaysBelowTheBannerToo) {
+    const std::filesystem::path scenes = std::filesystem::path(MURKHOLD_SOURCE_ASSETS) / "scenes";
+    int menus = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scenes)) {
+        const std::string name = entry.path().stem().string();
+        if (entry.path().extension() != ".json" || name == "MainGameScene" || !name.ends_with("Scene"))
+            continue;
+        world.LoadScene(name);
+        ShowBanner();
+        for (const Screen& s : {kScreens[0], kScreens[3], kScreens[6], kScreens[9]})
+            ExpectBandClear(s, name);
+        ++menus;
+    }
+    EXPECT_GT(menus, 0);
+}
+
+TEST_F(BannerBandTest, TheBandGoesWithTheBannerAndTheDisplaysMoveBackUp) {
+    world.LoadScene("MainGameScene");
+    ShowBanner();
+    EXPECT_EQ(world.screenReservedTop, 100);  // 50 points at 2 pixels each
+    manager->DestroyBannerAd();
+    Frame();
+    EXPECT_EQ(world.screenReservedTop, 0);
+    for (Canvas* canvas : Canvas::RootCanvases(world))
+        EXPECT_FALSE(canvas->coversReservedTop) << "the band's and the banner's canvases are gone or hidden";
+}
+
+}  // namespace
+}  // namespace mh::adstest

@@ -69,6 +69,8 @@ Matrix4x4 RoomTemplateSO::GetTransformMatrix(uint32_t gid) {
 namespace {
 
 constexpr int kTilePixels = 16;
+// How far off the map an object may sit and still be read (validate then reports it outside the room).
+constexpr double kMaxObjectPixels = 16.0 * 4 * kMaxRoomCells;
 
 // Reads one map into a template, collecting every finding as "<file>: <what>".
 class MapReader {
@@ -80,13 +82,17 @@ public:
         if (StringOr(map, "orientation", "") != "orthogonal") Error("orientation must be \"orthogonal\"");
         if (map.contains("renderorder") && StringOr(map, "renderorder", "") != "right-down")
             Error("renderorder must be \"right-down\"");
-        if (map.value("infinite", false)) Error("infinite maps are not supported");
+        if (auto infinite = map.find("infinite"); infinite != map.end() && !infinite->is_boolean())
+            Error("infinite must be true or false");
+        else if (infinite != map.end() && infinite->get<bool>())
+            Error("infinite maps are not supported");
         if (Integer(map, "tilewidth") != kTilePixels || Integer(map, "tileheight") != kTilePixels)
             Error("tilewidth and tileheight must be 16");
         room_.width = Integer(map, "width");
         room_.height = Integer(map, "height");
-        if (room_.width <= 0 || room_.height <= 0)
-            return Fail("width and height must be whole numbers above 0");
+        if (room_.width <= 0 || room_.height <= 0 || room_.width > kMaxRoomCells ||
+            room_.height > kMaxRoomCells)
+            return Fail("width and height must be whole numbers from 1 to " + std::to_string(kMaxRoomCells));
         room_.lowerBounds = {0, 0};
         room_.upperBounds = {room_.width - 1, room_.height - 1};
 
@@ -111,12 +117,12 @@ private:
         auto it = o.find(key);
         return it != o.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
     }
-    // A whole number, or INT32_MIN when absent or not whole.
+    // A whole number, or INT32_MIN when absent, not whole or past 10^9 either way.
     static int Integer(const json& o, const char* key) {
         auto it = o.find(key);
-        if (it == o.end() || !it->is_number()) return INT32_MIN;
-        double d = it->get<double>();
-        return std::floor(d) == d && std::abs(d) < 1e9 ? int(d) : INT32_MIN;
+        if (it == o.end()) return INT32_MIN;
+        std::optional<int> v = json_numbers::ToInt(*it);
+        return v && std::abs(*v) < 1000000000 ? *v : INT32_MIN;
     }
 
     void ReadTilesets(const json& map) {
@@ -247,14 +253,20 @@ private:
         room_.tileLayers.push_back(std::move(out));
     }
 
-    // The template cell under an object's centre.
+    // The template cell under an object's centre. False for an object without a position, or one so far
+    // off the map that its cell would not be a number (validate reports objects outside the room).
     bool CellOf(const json& o, Vector2Int& cell) {
+        bool ok = true;
         auto num = [&](const char* k) {
             auto it = o.find(k);
-            return it != o.end() && it->is_number() ? it->get<double>() : 0.0;
+            if (it == o.end() || !it->is_number()) return 0.0;
+            std::optional<float> v = json_numbers::ToFloat(*it);
+            ok = ok && v && std::fabs(*v) <= kMaxObjectPixels;
+            return v ? double(*v) : 0.0;
         };
         if (!o.contains("x") || !o.contains("y")) return false;
         double cx = num("x") + num("width") / 2, cy = num("y") + num("height") / 2;
+        if (!ok) return false;
         cell = {int(std::floor(cx / kTilePixels)), room_.height - 1 - int(std::floor(cy / kTilePixels))};
         return true;
     }
@@ -269,10 +281,14 @@ private:
         for (const auto& o : *objects) {
             if (!o.is_object()) continue;
             std::string cls = tiled::ClassOf(o);
-            std::string where = "object " + std::to_string(o.value("id", 0)) + " (" + cls + ")";
+            auto id = o.find("id");
+            std::string where = "object " +
+                                (id != o.end() && id->is_number_integer() ? id->dump() : std::string("?")) +
+                                " (" + cls + ")";
             Vector2Int cell;
             if (!CellOf(o, cell)) {
-                Error(where + ": no position");
+                Error(where + ": no position, or one more than " + std::to_string(int(kMaxObjectPixels)) +
+                      " pixels off the map");
                 continue;
             }
             if (cls == "spawn") {
@@ -303,18 +319,22 @@ private:
             if (!d.doorPrefab)
                 Error(where + ": doorPrefab " + door->get<std::string>() + " is missing or damaged");
         }
-        auto intProperty = [&](const char* name, int& out) {
+        // The copy rectangle may reach past the map (validate says so, and the copy leaves those cells
+        // alone), but no further than a room can be wide: a doorway copies at most that many cells.
+        auto intProperty = [&](const char* name, int& out, int low) {
             const json* p = tiled::FindProperty(o, name);
-            if (p && p->is_number() && std::floor(p->get<double>()) == p->get<double>()) {
-                out = int(p->get<double>());
+            std::optional<int> v = p ? json_numbers::ToInt(*p) : std::nullopt;
+            if (v && *v >= low && *v <= kMaxRoomCells) {
+                out = *v;
             } else {
-                Error(where + ": needs a whole-number property \"" + name + "\"");
+                Error(where + ": needs a whole-number property \"" + name + "\" from " + std::to_string(low) +
+                      " to " + std::to_string(kMaxRoomCells));
             }
         };
-        intProperty("copyX", d.doorwayStartCopyPosition.x);
-        intProperty("copyY", d.doorwayStartCopyPosition.y);
-        intProperty("copyWidth", d.doorwayCopyTileWidth);
-        intProperty("copyHeight", d.doorwayCopyTileHeight);
+        intProperty("copyX", d.doorwayStartCopyPosition.x, -kMaxRoomCells);
+        intProperty("copyY", d.doorwayStartCopyPosition.y, -kMaxRoomCells);
+        intProperty("copyWidth", d.doorwayCopyTileWidth, 0);
+        intProperty("copyHeight", d.doorwayCopyTileHeight, 0);
         room_.doorwayList.push_back(d);
     }
 

@@ -16,6 +16,10 @@
 //
 // A template is loaded with its tilesets, node type, prefabs and levels, so every reference is checked when
 // it loads; a damaged map logs one error line naming the file and loads as null.
+//
+// The largest room is kMaxRoomCells × kMaxRoomCells cells (the biggest authored one is 28 × 24); a map
+// above it, or a doorway copying more cells than that, is refused, as is a map file above
+// kMaxJsonFileBytes (platform/runtime/FileBytes.h).
 
 #include <span>
 #include <string>
@@ -37,6 +41,8 @@ struct DungeonLevelSO;
 struct EnemyDetailsSO;
 struct MusicTrackSO;
 struct RoomNodeTypeSO;
+
+inline constexpr int kMaxRoomCells = 256;
 
 struct RoomTemplateSO : DataAsset {
     // Unique key of the template; becomes the room's templateID.

@@ -1,11 +1,11 @@
 #include "platform/runtime/Assets.h"
 
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
+#include "platform/runtime/FileBytes.h"
 #include "platform/runtime/JsonFieldReader.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/Prefab.h"
 
 namespace mh {
 
@@ -119,30 +119,16 @@ bool Assets::ReadText(std::string_view path, std::string& text, std::string& err
         error = "not found";
         return false;
     }
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        error = "cannot be opened";
+    if (ReadFileBytes(full, kMaxJsonFileBytes, text, error) != FileReadStatus::Read) {
+        if (error.empty()) error = "not found";
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
     return true;
 }
 
 bool Assets::ReadJsonFields(const AssetFile& file, const std::function<void(FieldVisitor&)>& fields) {
-    std::ifstream in(file.fullPath, std::ios::binary);
-    if (!in) {
-        Log::Error(file.path + ": cannot be opened");
-        return false;
-    }
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Error(file.path + ": not valid JSON (" + e.what() + ")");  // says the line and column
-        return false;
-    }
+    if (!ParseJsonFile(file, j)) return false;
     if (!j.is_object()) {
         Log::Error(file.path + ": expected a JSON object at the top");
         return false;

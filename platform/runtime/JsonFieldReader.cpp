@@ -30,6 +30,34 @@ const char* TypeName(const json& j) {
 }
 }  // namespace
 
+namespace json_numbers {
+
+std::optional<float> ToFloat(const json& j) {
+    if (!j.is_number()) return std::nullopt;
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > kMaxMagnitude) return std::nullopt;
+    return float(d);
+}
+
+std::optional<int> ToInt(const json& j) {
+    if (j.is_number_unsigned()) {
+        uint64_t u = j.get<uint64_t>();
+        return u <= uint64_t(INT32_MAX) ? std::optional<int>(int(u)) : std::nullopt;
+    }
+    if (j.is_number_integer()) {
+        int64_t i = j.get<int64_t>();
+        return i >= INT32_MIN && i <= INT32_MAX ? std::optional<int>(int(i)) : std::nullopt;
+    }
+    if (j.is_number_float()) {
+        double d = j.get<double>();
+        return std::floor(d) == d && d >= INT32_MIN && d <= INT32_MAX ? std::optional<int>(int(d))
+                                                                      : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace json_numbers
+
 JsonFieldReader::JsonFieldReader(std::string file, const json& object, std::string fieldPath)
     : file_(std::move(file)) {
     stack_.push_back({&object, std::move(fieldPath), {}});
@@ -87,7 +115,9 @@ void JsonFieldReader::Visit(std::string_view name, bool& value) {
 
 void JsonFieldReader::Visit(std::string_view name, int& value) {
     long long v = value;
+    size_t before = errors_.size();
     Visit(name, v);
+    if (errors_.size() != before) return;
     if (v < INT32_MIN || v > INT32_MAX) {
         ReportError(name, "whole number out of range");
         return;
@@ -98,6 +128,10 @@ void JsonFieldReader::Visit(std::string_view name, int& value) {
 void JsonFieldReader::Visit(std::string_view name, long long& value) {
     const json* j = Get(name);
     if (!j) return;
+    if (j->is_number_unsigned() && j->get<unsigned long long>() > uint64_t(INT64_MAX)) {
+        ReportError(name, "whole number out of range");
+        return;
+    }
     if (j->is_number_integer()) {
         value = j->get<long long>();
     } else if (j->is_number_float() && std::floor(j->get<double>()) == j->get<double>()) {
@@ -113,19 +147,38 @@ void JsonFieldReader::Visit(std::string_view name, long long& value) {
 }
 
 void JsonFieldReader::Visit(std::string_view name, float& value) {
-    double v = value;
-    Visit(name, v);
-    value = float(v);
+    const json* j = Get(name);
+    if (!j) return;
+    float v = 0;
+    if (ReadFloat(*j, v, name)) value = v;
 }
 
 void JsonFieldReader::Visit(std::string_view name, double& value) {
     const json* j = Get(name);
     if (!j) return;
-    if (j->is_number()) {
-        value = j->get<double>();
-    } else {
+    if (!j->is_number()) {
         ReportError(name, std::string("expected a number, found ") + TypeName(*j));
+    } else if (!std::isfinite(j->get<double>())) {
+        // JSON has no infinity, but a literal like 1e999 parses as one.
+        ReportError(name, "number out of range");
+    } else {
+        value = j->get<double>();
     }
+}
+
+bool JsonFieldReader::ReadFloat(const json& j, float& out, std::string_view name) {
+    if (!j.is_number()) {
+        ReportError(name, std::string("expected a number, found ") + TypeName(j));
+        return false;
+    }
+    std::optional<float> v = json_numbers::ToFloat(j);
+    if (!v) {
+        ReportError(name, "number out of range (at most " + std::to_string(json_numbers::kMaxMagnitude) +
+                              " either way)");
+        return false;
+    }
+    out = *v;
+    return true;
 }
 
 void JsonFieldReader::Visit(std::string_view name, std::string& value) {
@@ -162,8 +215,10 @@ void JsonFieldReader::VisitNumbers(std::string_view name, float* values, size_t 
             ReportError(name, "expected numbers only");
             return;
         }
+    float read[4] = {0, 0, 0, 0};
     for (size_t i = 0; i < j->size(); ++i)
-        values[i] = (*j)[i].get<float>();
+        if (!ReadFloat((*j)[i], read[i], name)) return;
+    std::copy_n(read, j->size(), values);
 }
 
 void JsonFieldReader::VisitIntegers(std::string_view name, int* values, size_t minCount, size_t maxCount) {
@@ -176,12 +231,13 @@ void JsonFieldReader::VisitIntegers(std::string_view name, int* values, size_t m
         return;
     }
     for (auto& e : *j)
-        if (!e.is_number_integer()) {
-            ReportError(name, "expected whole numbers only");
+        if (!json_numbers::ToInt(e)) {
+            ReportError(name, "expected whole numbers from " + std::to_string(INT32_MIN) + " to " +
+                                  std::to_string(INT32_MAX) + " only");
             return;
         }
     for (size_t i = 0; i < j->size(); ++i)
-        values[i] = (*j)[i].get<int>();
+        values[i] = *json_numbers::ToInt((*j)[i]);
 }
 
 void JsonFieldReader::VisitColor(std::string_view name, Color& value) {

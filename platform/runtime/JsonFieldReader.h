@@ -3,6 +3,7 @@
 // finding becomes one line "<file>: <field path>: <what is wrong>".
 
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -10,6 +11,20 @@
 #include "platform/runtime/FieldVisitor.h"
 
 namespace mh {
+
+// Numbers from JSON for the engine's float and int fields. JSON numbers are doubles or 64-bit integers;
+// narrowed unchecked, 1e39 becomes an infinite float and 1e300 an undefined conversion, and an
+// infinite size, scale or position poisons the physics and the drawing that use it. Every loader narrows
+// through these.
+namespace json_numbers {
+// The largest magnitude a float field takes: far beyond any room, speed or time the game has, and small
+// enough that a few of them multiplied (a scale times a size times a position) stay finite.
+inline constexpr double kMaxMagnitude = 1e9;
+// The number as a float, or nothing when it is no number, not finite or beyond kMaxMagnitude.
+std::optional<float> ToFloat(const nlohmann::json& j);
+// A whole number (an integer, or a float without a fraction) that fits an int, or nothing.
+std::optional<int> ToInt(const nlohmann::json& j);
+}  // namespace json_numbers
 
 class JsonFieldReader final : public FieldVisitor {
 public:
@@ -57,6 +72,8 @@ private:
     const nlohmann::json* Peek(std::string_view name) const;
     std::string PathOf(std::string_view name) const;
     void Unknown(Frame& frame);
+    // A number that fits a float, or false with the finding recorded.
+    bool ReadFloat(const nlohmann::json& j, float& out, std::string_view name);
 
     std::string file_;
     std::vector<Frame> stack_;

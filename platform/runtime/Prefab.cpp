@@ -1,11 +1,11 @@
 #include "platform/runtime/Prefab.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/physics/Layers.h"
 #include "platform/runtime/Component.h"
+#include "platform/runtime/FileBytes.h"
 #include "platform/runtime/ComponentRegistry.h"
 #include "platform/runtime/JsonFieldReader.h"
 #include "platform/runtime/Log.h"
@@ -16,15 +16,15 @@ namespace mh {
 using nlohmann::json;
 
 bool ParseJsonFile(const AssetFile& file, json& out) {
-    std::ifstream in(file.fullPath, std::ios::binary);
-    if (!in) {
-        Log::Error(file.path + ": cannot be opened");
+    std::string text, error;
+    if (ReadFileBytes(file.fullPath, kMaxJsonFileBytes, text, error) != FileReadStatus::Read) {
+        Log::Error(file.path + ": cannot be read" + (error.empty() ? std::string() : " (" + error + ")"));
         return false;
     }
     try {
-        out = json::parse(in);
+        out = json::parse(text);
     } catch (const json::parse_error& e) {
-        Log::Error(file.path + ": not valid JSON (" + e.what() + ")");
+        Log::Error(file.path + ": not valid JSON (" + e.what() + ")");  // says the line and column
         return false;
     }
     return true;
@@ -51,16 +51,31 @@ std::vector<std::string>& TemplatesBeingChecked() {
     return paths;
 }
 
+// What one trial build has made so far, against the limits (a scene's builders share one).
+struct BuildCount {
+    int entities = 0;
+    int depth = 0;  // the deepest level reached, 1 for a root
+};
+
 // Builds entity trees from template nodes in two passes: first every entity and component, then the
 // fields, so references may point anywhere in the tree.
 class TreeBuilder {
 public:
-    TreeBuilder(std::string file, DetachedTree& tree, std::vector<std::string>& errors)
-        : file_(std::move(file)), tree_(tree), errors_(errors) {}
+    TreeBuilder(std::string file, DetachedTree& tree, std::vector<std::string>& errors, BuildCount& count)
+        : file_(std::move(file)), tree_(tree), errors_(errors), count_(count) {}
 
-    Entity* BuildNode(const json& node, Entity* parent, const std::string& where) {
+    // level: 1 for a root.
+    Entity* BuildNode(const json& node, Entity* parent, const std::string& where, int level = 1) {
         if (!node.is_object()) {
             Error(where, "expected an entity object");
+            return nullptr;
+        }
+        if (level > kMaxTemplateDepth) {
+            Error(where, "entities nested more than " + std::to_string(kMaxTemplateDepth) + " levels deep");
+            return nullptr;
+        }
+        if (count_.entities >= kMaxTemplateEntities) {
+            Error(where, "more than " + std::to_string(kMaxTemplateEntities) + " entities");
             return nullptr;
         }
         static const char* const kKeys[] = {"name",     "tag",   "layer",      "active",   "position",
@@ -86,6 +101,13 @@ public:
                 Error(where + ".template", "template " + path + " contains itself");
                 return nullptr;
             }
+            // Each template named here loads (and checks itself) first, inside this load.
+            if (checking.size() >= size_t(kMaxTemplateDepth)) {
+                Error(where + ".template",
+                      "templates named inside each other more than " + std::to_string(kMaxTemplateDepth) +
+                          " deep");
+                return nullptr;
+            }
             std::string missing;
             const Prefab* nested = Assets::LoadMutable<Prefab>(path, &missing);
             if (!nested) {
@@ -93,8 +115,21 @@ public:
                       "template " + path + " " + (missing.empty() ? "is missing or damaged" : missing));
                 return nullptr;
             }
+            // Measured before it is copied: a copy past the limits is never built.
+            if (level - 1 + nested->depth() > kMaxTemplateDepth) {
+                Error(where + ".template", "template " + path + " nests entities more than " +
+                                               std::to_string(kMaxTemplateDepth) + " levels deep here");
+                return nullptr;
+            }
+            if (count_.entities + nested->entityCount() > kMaxTemplateEntities) {
+                Error(where + ".template", "template " + path + " makes more than " +
+                                               std::to_string(kMaxTemplateEntities) + " entities here");
+                return nullptr;
+            }
             e = nested->BuildInto(tree_, parent, errors_);
             if (!e) return nullptr;
+            count_.entities += nested->entityCount();
+            count_.depth = std::max(count_.depth, level - 1 + nested->depth());
         } else {
             std::string name = "Entity";
             if (auto n = node.find("name"); n != node.end()) {
@@ -105,6 +140,8 @@ public:
                 }
             }
             e = tree_.Add(name, parent);
+            ++count_.entities;
+            count_.depth = std::max(count_.depth, level);
         }
         ApplyEntityValues(node, *e, where);
 
@@ -121,7 +158,9 @@ public:
                 Error(where + ".children", "expected a list");
             } else {
                 for (size_t i = 0; i < kids->size(); ++i)
-                    BuildNode((*kids)[i], e, where + ".children[" + std::to_string(i) + "]");
+                    if (!BuildNode((*kids)[i], e, where + ".children[" + std::to_string(i) + "]", level + 1) &&
+                        count_.entities >= kMaxTemplateEntities)
+                        break;  // one line says it; the rest would only repeat it
             }
         }
         return e;
@@ -155,7 +194,7 @@ private:
         }
         if (auto v = node.find("layer"); v != node.end()) {
             int layer = -1;
-            if (v->is_number_integer()) layer = v->get<int>();
+            if (v->is_number_integer()) layer = json_numbers::ToInt(*v).value_or(-1);
             if (v->is_string()) layer = Layers::NameToLayer(v->get<std::string>());
             if (layer < 0 || layer > 31) {
                 Error(where + ".layer", "expected a layer number 0 to 31 or a layer name");
@@ -176,10 +215,11 @@ private:
             if (ReadVector(*v, p, where + ".position")) t.SetLocalPosition(p);
         }
         if (auto v = node.find("rotation"); v != node.end()) {
-            if (v->is_number()) {
-                t.SetLocalRotation(v->get<float>());
+            if (std::optional<float> degrees = json_numbers::ToFloat(*v)) {
+                t.SetLocalRotation(*degrees);
             } else {
-                Error(where + ".rotation", "expected degrees as a number");
+                Error(where + ".rotation", "expected degrees as a number of at most " +
+                                               std::to_string(json_numbers::kMaxMagnitude) + " either way");
             }
         }
         if (auto v = node.find("scale"); v != node.end()) {
@@ -189,14 +229,18 @@ private:
     }
 
     bool ReadVector(const json& v, Vector3& out, const std::string& where) {
-        if (!v.is_array() || v.size() < 2 || v.size() > 3 || !v[0].is_number() || !v[1].is_number() ||
-            (v.size() == 3 && !v[2].is_number())) {
-            Error(where, "expected [x, y] or [x, y, z]");
+        std::optional<float> c[3];
+        bool ok = v.is_array() && v.size() >= 2 && v.size() <= 3;
+        for (size_t i = 0; ok && i < v.size(); ++i)
+            ok = (c[i] = json_numbers::ToFloat(v[i])).has_value();
+        if (!ok) {
+            Error(where, "expected [x, y] or [x, y, z], numbers of at most " +
+                             std::to_string(json_numbers::kMaxMagnitude) + " either way");
             return false;
         }
-        out.x = v[0].get<float>();
-        out.y = v[1].get<float>();
-        if (v.size() == 3) out.z = v[2].get<float>();
+        out.x = *c[0];
+        out.y = *c[1];
+        if (c[2]) out.z = *c[2];
         return true;
     }
 
@@ -243,6 +287,7 @@ private:
     std::string file_;
     DetachedTree& tree_;
     std::vector<std::string>& errors_;
+    BuildCount& count_;
     std::vector<Pending> pending_;
 };
 
@@ -465,17 +510,22 @@ std::unique_ptr<Prefab> Prefab::FromParsed(std::string path, json j) {
     p->json_ = std::make_unique<json>(std::move(j));
     p->id_ = g_nextPrefabId++;
 
-    // A trial build checks every type, field, reference and asset once, here.
+    // A trial build checks every type, field, reference and asset once, here, and measures the template.
     DetachedTree trial(nullptr);
     std::vector<std::string> errors;
+    BuildCount count;
     TemplatesBeingChecked().push_back(p->path_);
-    Entity* root = p->BuildInto(trial, nullptr, errors);
+    TreeBuilder builder(p->path_, trial, errors, count);
+    Entity* root = builder.BuildNode(*p->json_, nullptr, "(root)");
+    if (root) builder.ApplyFields([root](std::string_view path) { return root->FindChild(path); });
     TemplatesBeingChecked().pop_back();
     if (!errors.empty() || !root) {
         for (auto& e : errors)
             Log::Error(e);
         return nullptr;
     }
+    p->entityCount_ = count.entities;
+    p->depth_ = count.depth;
     p->rootScale_ = root->transform().localScale();
     p->plan_ = std::make_unique<PlanNode>(CompileNode(*p->json_, "(root)"));
     return p;
@@ -493,11 +543,9 @@ Entity* Prefab::BuildInto(DetachedTree& tree, Entity* parent, std::vector<std::s
         builder.ApplyFields(resolve(root));
         return errors.size() == before ? root : nullptr;
     }
-    TreeBuilder builder(path_, tree, errors);
-    Entity* root = builder.BuildNode(*json_, parent, "(root)");
-    if (!root) return nullptr;
-    builder.ApplyFields(resolve(root));
-    return errors.size() == before ? root : nullptr;
+    // Only the template's own trial build runs before the plan exists.
+    errors.push_back(path_ + ": copied before it was checked");
+    return nullptr;
 }
 
 Entity* Prefab::Instantiate(World& world, Entity* parent) const {
@@ -542,12 +590,14 @@ bool BuildScene(const std::string& path, const json& j, World* world, std::vecto
     const json& ents = j["entities"];
     std::vector<Entity*> roots;
     std::vector<std::unique_ptr<TreeBuilder>> builders;
+    BuildCount count;
     trees.reserve(trees.size() + ents.size());  // the builders hold on to their trees
     for (size_t i = 0; i < ents.size(); ++i) {
         trees.emplace_back(world);
-        builders.push_back(std::make_unique<TreeBuilder>(path, trees.back(), errors));
+        builders.push_back(std::make_unique<TreeBuilder>(path, trees.back(), errors, count));
         Entity* r = builders.back()->BuildNode(ents[i], nullptr, "entities[" + std::to_string(i) + "]");
         roots.push_back(r);
+        if (!r && count.entities >= kMaxTemplateEntities) break;
     }
     auto resolve = [&roots](std::string_view p) -> Entity* {
         size_t slash = p.find('/');

@@ -14,6 +14,12 @@
 //
 // A template is checked completely when it is loaded (every component type, field and referenced asset),
 // so Instantiate cannot fail on a template that loaded.
+//
+// Limits, each refused with one line naming the file and the node: a template (with the templates it
+// names, expanded) holds at most kMaxTemplateEntities entities and nests at most kMaxTemplateDepth levels
+// deep, counting the levels inside named templates; a scene holds at most kMaxTemplateEntities entities
+// in all. So a file cannot make the loader recurse without end or a chain of templates that each hold
+// two copies of the next expand to millions of entities. The biggest authored template has a few hundred.
 
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -30,6 +36,9 @@ class World;
 class DetachedTree;
 struct Scene;
 
+inline constexpr int kMaxTemplateEntities = 20000;
+inline constexpr int kMaxTemplateDepth = 32;
+
 class Prefab {
 public:
     ~Prefab();
@@ -42,6 +51,9 @@ public:
     int id() const { return id_; }
     Vector3 rootScale() const { return rootScale_; }
     const std::string& path() const { return path_; }
+    // Entities in one copy, and its levels (1 for a root alone).
+    int entityCount() const { return entityCount_; }
+    int depth() const { return depth_; }
 
     // A new copy of the whole tree, attached to parent (or the active scene's root).
     Entity* Instantiate(World& world, Entity* parent = nullptr) const;
@@ -59,6 +71,8 @@ private:
     std::string name_;
     int id_ = 0;
     Vector3 rootScale_{1, 1, 1};
+    int entityCount_ = 1;
+    int depth_ = 1;
     std::unique_ptr<nlohmann::json> json_;
     // Made once the trial build has checked the template: every copy after that is built from it.
     std::unique_ptr<PlanNode> plan_;

@@ -55,6 +55,11 @@ void GameResources::Fields(FieldVisitor& v) {
     v("musicOffSnapshot", musicOffSnapshot);
     v("soundsMasterMixerGroup", soundsMasterMixerGroup);
     v("doorOpenCloseSoundEffect", doorOpenCloseSoundEffect);
+    v("tableFlip", tableFlip);
+    v("chestOpen", chestOpen);
+    v("healthPickup", healthPickup);
+    v("weaponPickup", weaponPickup);
+    v("ammoPickup", ammoPickup);
     v("dimmedMaterial", dimmedMaterial);
     v("litMaterial", litMaterial);
     v("variableLitShader", variableLitShader);

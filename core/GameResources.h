@@ -56,6 +56,12 @@ public:
     const AudioMixerGroup* soundsMasterMixerGroup = nullptr;
     // Played by a door each time it opens.
     AssetRef<const SoundEffectSO> doorOpenCloseSoundEffect;
+    // A table tipping over, a chest opening, and the three pickups from a chest.
+    AssetRef<const SoundEffectSO> tableFlip;
+    AssetRef<const SoundEffectSO> chestOpen;
+    AssetRef<const SoundEffectSO> healthPickup;
+    AssetRef<const SoundEffectSO> weaponPickup;
+    AssetRef<const SoundEffectSO> ammoPickup;
     // Lighting: rooms are built dimmed and lit on their first visit; chests and the path test tool draw lit.
     const Material* dimmedMaterial = nullptr;
     const Material* litMaterial = nullptr;

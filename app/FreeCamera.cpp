@@ -46,11 +46,8 @@ void FreeCamera::Update() {
     const InputState& in = world().input();
     float zoom = baseSize_ > 0 && camera_ ? camera_->orthographicSize / baseSize_ : 1.f;
 
+    // The movement action: the keys, a stick or a pad, as the player moves.
     Vector2 direction = in.Stick("move");
-    if (in.GetKey(Key::A) || in.GetKey(Key::Left)) direction.x -= 1;
-    if (in.GetKey(Key::D) || in.GetKey(Key::Right)) direction.x += 1;
-    if (in.GetKey(Key::S) || in.GetKey(Key::Down)) direction.y -= 1;
-    if (in.GetKey(Key::W) || in.GetKey(Key::Up)) direction.y += 1;
     if (direction.SqrMagnitude() > 1) direction = direction.Normalized();
     // Real seconds: looking around works while the game's clock is stopped too.
     Vector2 step = direction * (speed * zoom * Time::UnscaledDeltaTime());

@@ -100,6 +100,11 @@ void Ammo::SetTrail(const AmmoDetailsSO& details) {
 }
 
 void Ammo::SetAmmoMaterial(const Material* material) {
+    if (ammoDetails && material == ammoDetails->ammoMaterial) {
+        const Material* over =
+            ammoDetails->isPlayerAmmo ? playerFlightMaterialOverride : enemyFlightMaterialOverride;
+        if (over) material = over;
+    }
     if (spriteRenderer) spriteRenderer->SetSharedMaterial(material);
 }
 

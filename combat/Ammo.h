@@ -53,7 +53,11 @@ public:
                         float ammoSpeed, Vector3 weaponAimDirectionVector,
                         bool overrideAmmoMovement = false) override;
     Entity& GetGameObject() override { return entity(); }
+    // Sets the drawer's material; the flight material gives way to the override of the shot's owner when
+    // one is set (the outlined shots of the player's setting).
     void SetAmmoMaterial(const Material* material);
+    static inline const Material* playerFlightMaterialOverride = nullptr;
+    static inline const Material* enemyFlightMaterialOverride = nullptr;
 
     // The direction a piece or pattern flies: the aim angle when the weapon's aim vector is shorter than
     // Settings::useAimAngleDistance, the weapon's otherwise, turned by a spread drawn from the ammunition's

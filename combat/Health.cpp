@@ -135,7 +135,7 @@ Routine Health::PostHitImmunityRoutine(float time, SpriteRenderer* spriteRendere
     isImmunityUnfinished_ = true;
     isDamageable = false;
     while (iterations > 0) {
-        if (spriteRenderer) spriteRenderer->color = kHitTint;
+        if (spriteRenderer && hitFlashEnabled) spriteRenderer->color = kHitTint;
         co_await WaitSeconds{spriteFlashInterval};
         if (spriteRenderer) spriteRenderer->color = Color::White();
         co_await WaitSeconds{spriteFlashInterval};

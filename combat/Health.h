@@ -38,6 +38,8 @@ class Health : public Component {
 public:
     // Seconds per flash half-cycle of the immunity.
     static constexpr float spriteFlashInterval = 0.2f;
+    // Whether the immunity flashes the sprite (the player's setting; the immunity lasts as long without).
+    static inline bool hitFlashEnabled = true;
 
     // Authored, may be empty: the bar drawn over the entity.
     HealthBar* healthBar = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/OnScreenButton.h"
 #include "platform/ui/OnScreenStick.h"
@@ -61,6 +62,9 @@ void RegisterPlatformTypes(ComponentRegistry& registry) {
     registry.Register<OnScreenStick>("OnScreenStick");
     registry.Register<OnScreenButton>("OnScreenButton");
     registry.Register<TouchControls>("TouchControls");
+    registry.Register<FocusNavigator>("FocusNavigator")
+        .Operation("Confirm", &FocusNavigator::Confirm)
+        .Operation("Back", &FocusNavigator::Back);
 }
 
 }  // namespace mh

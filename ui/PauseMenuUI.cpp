@@ -12,7 +12,9 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Time.h"
 #include "platform/runtime/World.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/Text.h"
+#include "ui/SettingsMenuUI.h"
 
 namespace mh {
 
@@ -24,6 +26,7 @@ void PauseMenuUI::Fields(FieldVisitor& v) {
     v("musicLevelText", musicLevelText);
     v("soundsLevelText", soundsLevelText);
     v("seedText", seedText);
+    v("settingsMenu", settingsMenu);
 }
 
 void PauseMenuUI::OnCreate() {
@@ -33,15 +36,21 @@ void PauseMenuUI::OnCreate() {
 
 void PauseMenuUI::OnEnable() {
     Time::SetTimeScale(0);
+    if (settingsMenu && settingsMenu->isOpen()) settingsMenu->Close();
     StartRoutine(InitializeUI());
 }
 
 void PauseMenuUI::OnDisable() {
+    resumeAsked_ = false;
     Time::SetTimeScale(1);
 }
 
 void PauseMenuUI::Update() {
-    if (Input::GetButtonDown("back") && !Input::GetButtonDown("pause")) ResumeGame();
+    // The settings screen's own navigator answers "back" while it is open.
+    if (settingsMenu && settingsMenu->isOpen()) return;
+    if (Input::GetButtonDown("back") && !Input::GetButtonDown("pause") &&
+        !FocusNavigator::BackTakenThisFrame(world()))
+        ResumeGame();
 }
 
 std::string PauseMenuUI::SeedText(uint64_t seed) {
@@ -68,6 +77,15 @@ void PauseMenuUI::ShowSoundsLevel() {
 }
 
 void PauseMenuUI::ResumeGame() {
+    if (resumeAsked_) return;
+    resumeAsked_ = true;
+    StartRoutine(ResumeNextFrame());
+}
+
+Routine PauseMenuUI::ResumeNextFrame() {
+    co_await NextFrame{};
+    resumeAsked_ = false;
+    // The pause action may have closed the menu meanwhile.
     GameManager* gameManager = GameManager::Instance();
     if (gameManager && gameManager->gameState == GameState::gamePaused) gameManager->PauseGameMenu();
 }
@@ -79,6 +97,10 @@ void PauseMenuUI::LoadMainMenu() {
         return;
     }
     world().LoadScene(kMainMenuScene);
+}
+
+void PauseMenuUI::OpenSettings() {
+    if (settingsMenu) settingsMenu->Open();
 }
 
 void PauseMenuUI::IncreaseMusicVolume() {

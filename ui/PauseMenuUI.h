@@ -9,9 +9,15 @@
 // again with --seed. Every label is optional.
 //
 // Operations for its buttons: ResumeGame (the "back" action too: Escape or a pad's B; Escape is also the
-// pause action, which the game manager handles, so a frame with both resumes once), LoadMainMenu, and the
+// pause action, which the game manager handles, so a frame with both resumes once), LoadMainMenu, the
 // four volume steps, which step the music or sound-effect manager's level (20 and 0 are the ends) and show
-// the level afterwards, changed or not.
+// the level afterwards, changed or not, and OpenSettings, which shows the settings screen (settingsMenu)
+// over the menu. While that screen is open "back" closes it rather than resuming; each showing of the
+// pause menu starts with it closed.
+//
+// Authored inactive or active, it starts hidden and shows whole on its first show: the hiding happens when
+// it is created (every component is created when the scene loads, whether its entity is on or not), never
+// when it is first shown.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +27,7 @@
 
 namespace mh {
 
+class SettingsMenuUI;
 class Text;
 
 class PauseMenuUI : public Component {
@@ -28,6 +35,7 @@ public:
     Text* musicLevelText = nullptr;
     Text* soundsLevelText = nullptr;
     Text* seedText = nullptr;
+    SettingsMenuUI* settingsMenu = nullptr;
 
     void Fields(FieldVisitor& v) override;
     void OnCreate() override;
@@ -35,7 +43,9 @@ public:
     void OnDisable() override;
     void Update() override;
 
-    // Closes the menu through the game manager, which puts the game back as it was paused.
+    // Closes the menu through the game manager, which puts the game back as it was paused, at the next
+    // frame: the press that chose it (a confirm) is then no longer new, so the game does not read it too
+    // (a level end waiting for confirm does not descend on the press that resumed).
     void ResumeGame();
     // "MainMenuScene" as the only scene; leaving the game scene hides the menu, which lets time run again.
     void LoadMainMenu();
@@ -43,12 +53,15 @@ public:
     void DecreaseMusicVolume();
     void IncreaseSoundsVolume();
     void DecreaseSoundsVolume();
+    void OpenSettings();
 
     // The seed label's text.
     static std::string SeedText(uint64_t seed);
 
 private:
     Routine InitializeUI();
+    Routine ResumeNextFrame();
+    bool resumeAsked_ = false;
     void ShowMusicLevel();
     void ShowSoundsLevel();
 };

@@ -40,12 +40,17 @@ bool Button::IsInteractable() const {
 ButtonState Button::state() const {
     if (!IsInteractable()) return ButtonState::Disabled;
     if (isPressed() && pointerOver_) return ButtonState::Pressed;
-    if (hovered_) return ButtonState::Highlighted;
+    if (hovered_ || focused_) return ButtonState::Highlighted;
     return ButtonState::Normal;
 }
 
 void Button::SetHovered(bool hovered) {
     hovered_ = hovered;
+    ApplyTint();
+}
+
+void Button::SetFocused(bool focused) {
+    focused_ = focused;
     ApplyTint();
 }
 

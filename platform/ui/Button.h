@@ -1,8 +1,8 @@
 #pragma once
 // A control pressed by the mouse or a finger: it clicks once when a pointer that went down over it is
 // released over it; a pointer released elsewhere clicks nothing. Its image takes the colour of its state
-// (normal, highlighted under the mouse, pressed, disabled). onClick runs the authored operations, then the
-// code's listeners.
+// (normal, highlighted under the mouse or while a FocusNavigator shows it selected, pressed, disabled).
+// onClick runs the authored operations, then the code's listeners.
 
 #include <span>
 
@@ -40,6 +40,9 @@ public:
     ButtonState state() const;
     // The mouse rests over it (set by the canvas each frame).
     void SetHovered(bool hovered);
+    // A navigator shows it as the selection.
+    void SetFocused(bool focused);
+    bool focused() const { return focused_; }
 
     void OnPointerDown(const PointerEvent& event) override;
     void OnPointerDrag(const PointerEvent& event) override;
@@ -49,6 +52,7 @@ public:
 private:
     void ApplyTint();
     bool hovered_ = false;
+    bool focused_ = false;
     bool pointerOver_ = false;  // the pressing pointer is over the button
 };
 

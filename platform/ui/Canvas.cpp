@@ -32,6 +32,7 @@ std::unordered_map<const World*, std::vector<Canvas*>>& LiveCanvases() {
 }
 
 uint64_t g_nextCreation = 0;
+Canvas::UserScale g_userScale;
 
 }  // namespace
 
@@ -58,14 +59,24 @@ void Canvas::Update() {
     if (isRoot()) UiInput::ProcessCanvas(*this);
 }
 
+void Canvas::SetUserScale(UserScale scale) {
+    if (!(scale.factor > 0) || !std::isfinite(scale.factor)) scale.factor = 1;
+    g_userScale = scale;
+}
+
+Canvas::UserScale Canvas::userScale() {
+    return g_userScale;
+}
+
 float Canvas::ScaleFactorFor(int screenWidth, int screenHeight) const {
     float byWidth = referenceResolution.x > 0 ? float(screenWidth) / referenceResolution.x : 0;
     float byHeight = referenceResolution.y > 0 ? float(screenHeight) / referenceResolution.y : 0;
     float raw = scaleMode == CanvasScaleMode::MatchHeight  ? byHeight
                 : scaleMode == CanvasScaleMode::MatchWidth ? byWidth
                                                            : std::min(byWidth, byHeight);
+    raw *= g_userScale.factor;
     if (!(raw > 0)) return 1;
-    return wholeScale && raw >= 1 ? std::floor(raw) : raw;
+    return wholeScale && !g_userScale.smooth && raw >= 1 ? std::floor(raw) : raw;
 }
 
 float Canvas::scaleFactor() const {
@@ -86,8 +97,9 @@ UiFrame Canvas::RootFrame() const {
     UiFrame f;
     f.scale = {s, s};
     f.origin = {inset.left, inset.bottom};
+    const float top = inset.top + (coversReservedTop ? 0.f : std::max(world().screenReservedTop, 0.f));
     f.local = {0, 0, std::max(units.x - (inset.left + inset.right) / s, 0.f),
-               std::max(units.y - (inset.bottom + inset.top) / s, 0.f)};
+               std::max(units.y - (inset.bottom + top) / s, 0.f)};
     return f;
 }
 

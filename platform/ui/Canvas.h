@@ -10,6 +10,11 @@
 // canvas then covers a little more than the reference. A 1280 × 720 screen gives 2 (640 × 360 units),
 // 1920 × 1080 gives 3, 2400 × 1080 gives 3 (800 × 360), 1366 × 768 gives 2 (683 × 384).
 //
+// The player may size the interface (the settings screen): SetUserScale multiplies every canvas's factor,
+// and with smooth the factor is used as it comes instead of being rounded down, so the interface keeps its
+// size on every screen (just below 720 pixels high the whole-number rule halves it) at the cost of art
+// pixels of slightly unequal sizes. It holds for every canvas of the program.
+//
 // The screen is World::screenWidth × screenHeight. Canvases draw in the order of sortingOrder (lowest
 // first, ties in creation order); a canvas is a root: a Canvas below another canvas's entity counts as an
 // ordinary element of the outer one.
@@ -46,6 +51,9 @@ public:
     CanvasScaleMode scaleMode = CanvasScaleMode::MatchHeight;
     bool wholeScale = true;
     int sortingOrder = 0;
+    // Lays out over the band World::screenReservedTop keeps for an advertisement banner too (the banner's
+    // own canvases); every other root canvas stays below it.
+    bool coversReservedTop = false;
 
     void Fields(FieldVisitor& v) override;
     void OnCreate() override;
@@ -53,12 +61,22 @@ public:
     void OnDisable() override;
     void Update() override;
 
+    // The player's size for every canvas: factor (above 0) times the factor the screen gives, and smooth
+    // to skip the rounding down to a whole number.
+    struct UserScale {
+        float factor = 1;
+        bool smooth = false;
+        bool operator==(const UserScale&) const = default;
+    };
+    static void SetUserScale(UserScale scale);
+    static UserScale userScale();
+
     // Screen pixels per canvas unit on a screen of this size.
     float ScaleFactorFor(int screenWidth, int screenHeight) const;
     float scaleFactor() const;
     // The screen in canvas units.
     Vector2 size() const;
-    // The frame of the canvas itself: the whole screen less World::screenSafeInsets.
+    // The frame of the canvas itself: the whole screen less World::screenSafeInsets and the reserved top.
     UiFrame RootFrame() const;
     // No Canvas above this one.
     bool isRoot() const;

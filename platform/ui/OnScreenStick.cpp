@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/input/Gamepad.h"
 #include "platform/input/Input.h"
 #include "platform/runtime/Entity.h"
 #include "platform/runtime/FieldVisitor.h"
@@ -16,9 +17,11 @@ void OnScreenStick::Fields(FieldVisitor& v) {
     v("axisMode", axisMode);
     v("handleLimit", handleLimit);
     v("radius", radius);
+    v("deadZone", deadZone);
     v("background", background);
     v("handle", handle);
     if (radius < 0) v.ReportError("radius", "must be 0 (half the background's width) or more");
+    if (deadZone < 0 || deadZone >= 1) v.ReportError("deadZone", "must be from 0 up to, not including, 1");
 }
 
 void OnScreenStick::OnCreate() {
@@ -63,14 +66,15 @@ Vector2 OnScreenStick::VectorFor(Vector2 screenPixels) const {
     return ApplyAxisMode(v);
 }
 
-void OnScreenStick::SetInput(Vector2 v) {
+void OnScreenStick::SetInput(Vector2 raw) {
+    const Vector2 v = deadZone > 0 ? ApplyDeadZone(raw, deadZone) : raw;
     bool changed = !(v == inputVector);
     inputVector = v;
     if (handle) {
         Entity* parent = handle->entity().parent();
         float unit = parent ? std::abs(FrameOf(*parent).scale.x) : 1;
         float reach = RadiusPixels() / (unit > 0 ? unit : 1) * handleLimit;
-        handle->anchoredPosition = v * reach;
+        handle->anchoredPosition = raw * reach;
     }
     if (changed && !stickName.empty()) world().input().SetStick(stickName, v);
 }

@@ -10,6 +10,10 @@
 // whichever device moved it. It is written only when it changes, leaving the name free for other devices
 // while the stick is untouched.
 //
+// With a deadZone (0 … 1, the player's setting) a pointer within that share of the radius reads zero, and
+// beyond it the reading is stretched to run from 0 to 1 again, as a pad's stick does; the handle still
+// follows the pointer.
+//
 // A stick of its own (the look stick) overrides the pointer calls and uses SetInput.
 
 #include <span>
@@ -37,7 +41,8 @@ public:
     std::string stickName = "move";
     StickAxes axisMode = StickAxes::Both;
     float handleLimit = 1;
-    float radius = 0;                     // canvas units; 0: half the background's width
+    float radius = 0;  // canvas units; 0: half the background's width
+    float deadZone = 0;
     RectTransform* background = nullptr;  // its own rectangle when not authored
     RectTransform* handle = nullptr;
     Vector2 inputVector{};
@@ -62,8 +67,8 @@ protected:
     // The background's centre and the radius, screen pixels.
     Vector2 CenterPixels() const;
     float RadiusPixels() const;
-    // Sets the vector, places the handle and writes the named stick.
-    void SetInput(Vector2 v);
+    // Sets the vector (after the dead zone), places the handle and writes the named stick.
+    void SetInput(Vector2 raw);
 };
 
 }  // namespace mh

@@ -88,6 +88,7 @@ void TextInput::ActivateInputField() {
         if (other != this) other->DeactivateInputField();
     focused_ = true;
     focusTime_ = world().time().unscaledTime;
+    focusFrame_ = world().time().frameCount;
     ShowText();
 }
 
@@ -130,7 +131,7 @@ void TextInput::Update() {
         Backspace();
         backspaceRepeat_ = now + kRepeatEvery;
     }
-    if (input.GetKeyDown(Key::Return)) {
+    if (input.GetKeyDown(Key::Return) && world().time().frameCount != focusFrame_) {
         Submit();
         return;
     }

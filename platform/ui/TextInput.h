@@ -1,7 +1,8 @@
 #pragma once
 // A single-line text field. A click or tap on it gives it the focus (a press anywhere else takes it
 // away); while focused it takes the typed characters, Backspace removes the last one (held, it repeats),
-// and Return submits and lets go of the focus. Only printable ASCII is taken (the font's letters;
+// and Return submits and lets go of the focus (not the Return that gave it the focus, when a keyboard's
+// confirm opened the field for typing). Only printable ASCII is taken (the font's letters;
 // control characters and anything beyond ASCII are dropped), limited to allowedCharacters when that is
 // set, and never more than characterLimit characters.
 //
@@ -12,6 +13,7 @@
 // Setting `text` from code fires nothing: only edits by the user raise onValueChanged, so a listener may
 // rewrite the text (upper-case it) without calling itself.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -59,6 +61,7 @@ private:
     void ShowText();
     bool focused_ = false;
     double focusTime_ = 0;        // unscaled time the focus came, for the blink
+    uint64_t focusFrame_ = 0;     // the frame it came in: a Return that gave the focus does not submit
     double backspaceRepeat_ = 0;  // unscaled time of the next repeat while Backspace is held
 };
 

@@ -163,9 +163,13 @@ void UiTreeCache::Gather(const Canvas& canvas, std::vector<uint32_t>& out) const
     in.Add(world.screenSafeInsets.right);
     in.Add(world.screenSafeInsets.top);
     in.Add(world.screenSafeInsets.bottom);
+    in.Add(world.screenReservedTop);
+    in.Add(canvas.coversReservedTop);
     in.Add(canvas.referenceResolution);
     in.Add(int(canvas.scaleMode));
     in.Add(canvas.wholeScale);
+    in.Add(Canvas::userScale().factor);
+    in.Add(Canvas::userScale().smooth);
     // A scroll list above the canvas still moves the element it scrolls.
     for (const Entity* a = canvas.entity().parent(); a; a = a->parent())
         in.Add(a->GetComponent<ScrollList>());

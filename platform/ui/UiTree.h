@@ -68,10 +68,11 @@ struct UiTree {
 UiTree BuildUiTree(const Canvas& canvas);
 
 // One canvas's tree, kept while nothing it is made of changes: the entities, components and activation
-// below the canvas (their subtree version), the screen size, the canvas's settings, and the values the
-// frames are worked out from (rectangles, scales, layouts, scroll offsets, groups, on the nodes and on
-// the scroll lists above the canvas), which it compares on each call. A tree handed out stays valid
-// while it is held, even when a later call builds a new one.
+// below the canvas (their subtree version), the screen size, the canvas's settings and the player's
+// interface scale (Canvas::SetUserScale), and the values the frames are worked out from (rectangles,
+// scales, layouts, scroll offsets, groups, on the nodes and on the scroll lists above the canvas), which
+// it compares on each call. A tree handed out stays valid while it is held, even when a later call builds
+// a new one.
 class UiTreeCache {
 public:
     std::shared_ptr<const UiTree> Get(const Canvas& canvas);

@@ -114,19 +114,18 @@ TEST_F(FlowTest, TheLevelEndWaitsForConfirmOutsideThePauseAndTheNextLevelOpensIt
     EXPECT_EQ(OverlayAlpha(), 0);
     EXPECT_FALSE(PlayerHeld());
 
-    // Paused, "confirm" is pressed and held: frame waits go on, but nothing advances.
+    // Paused, "confirm" is pressed and held: it presses the pause menu's selected button (resume), and the
+    // level end, whose frame waits go on meanwhile, does not take that press to descend.
     Press("pause");
     ASSERT_EQ(gameManager->gameState, GameState::gamePaused);
     EXPECT_EQ(Time::TimeScale(), 0);
+    EXPECT_FALSE(Shown("ConfirmBtn"));
     SetAction("confirm", true);
     Frames(30);
     SetAction("confirm", false);
     Frames(1);
-    Press("confirm");
-    EXPECT_EQ(gameManager->currentDungeonLevelListIndex, 0);
-    EXPECT_FALSE(Shown("ConfirmBtn"));
-    Press("pause");
     ASSERT_EQ(gameManager->gameState, GameState::playingLevel);
+    EXPECT_EQ(gameManager->currentDungeonLevelListIndex, 0);
     Frames(10);
     EXPECT_EQ(gameManager->currentDungeonLevelListIndex, 0);
     ASSERT_TRUE(Shown("ConfirmBtn"));

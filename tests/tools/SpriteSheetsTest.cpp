@@ -44,8 +44,8 @@ TEST(SpriteSheets, EverySheetBakesAndItsCommittedSpritesMatch) {
     std::set<std::string> names;
     for (const SheetDescription& sheet : sheets)
         names.insert(sheet.name);
-    EXPECT_EQ(names,
-              (std::set<std::string>{"characters", "doors", "effects", "enemies", "items", "ui", "weapons"}));
+    EXPECT_EQ(names, (std::set<std::string>{"characters", "doors", "effects", "enemies", "items", "menus",
+                                            "ui", "weapons"}));
 
     for (const SheetDescription& sheet : sheets) {
         SCOPED_TRACE(sheet.name);

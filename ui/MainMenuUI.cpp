@@ -1,0 +1,126 @@
+#include "ui/MainMenuUI.h"
+
+#include <algorithm>
+
+#include "audio/MusicManager.h"
+#include "audio/MusicTrackSO.h"
+#include "core/GameResources.h"
+#include "platform/runtime/Entity.h"
+#include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/Time.h"
+#include "platform/runtime/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FocusNavigator.h"
+#include "ui/BackAction.h"
+#include "ui/SettingsMenuUI.h"
+
+namespace mh {
+
+namespace {
+void Show(Entity* e, bool shown) {
+    if (e && e->activeSelf() != shown) e->SetActive(shown);
+}
+}  // namespace
+
+void MainMenuUI::Fields(FieldVisitor& v) {
+    v("playButton", playButton);
+    v("quitButton", quitButton);
+    v("highScoresButton", highScoresButton);
+    v("instructionsButton", instructionsButton);
+    v("returnToMainMenuButton", returnToMainMenuButton);
+    v("isInstructionSceneLoaded", isInstructionSceneLoaded);
+    v("isHighScoresSceneLoaded", isHighScoresSceneLoaded);
+    v("settingsButton", settingsButton);
+    v("settingsMenu", settingsMenu);
+}
+
+void MainMenuUI::Start() {
+    Time::SetTimeScale(1);
+    GameResources* resources = GameResources::Instance();
+    if (MusicManager* music = MusicManager::Instance()) {
+        if (resources && resources->mainMenuMusic)
+            music->PlayMusic(resources->mainMenuMusic.get(), 0, 2);
+        else
+            Log::Info("No mainMenuMusic in GameResources");
+    }
+    world().LoadScene(kCharacterSelectorScene, LoadSceneMode::Additive);
+    Show(returnToMainMenuButton, false);
+}
+
+void MainMenuUI::Update() {
+    WireBackActions();
+}
+
+void MainMenuUI::WireBackActions() {
+    std::erase_if(wired_, [](const Weak<BackAction>& b) { return !b.Get(); });
+    for (BackAction* back : world().FindObjectsOfType<BackAction>()) {
+        Scene* scene = back->entity().scene();
+        if (!scene || (scene->name != kHighScoreScene && scene->name != kInstructionsScene)) continue;
+        if (std::any_of(wired_.begin(), wired_.end(),
+                        [&](const Weak<BackAction>& b) { return b.Get() == back; }))
+            continue;
+        wired_.push_back(back);
+        Weak<MainMenuUI> self = this;
+        back->onBack.AddListener([self] {
+            if (MainMenuUI* menu = self.Get()) menu->LoadCharacterSelector();
+        });
+    }
+}
+
+void MainMenuUI::ShowMenuButtons(bool shown) {
+    Show(playButton, shown);
+    Show(quitButton, shown);
+    Show(highScoresButton, shown);
+    Show(instructionsButton, shown);
+    Show(settingsButton, shown);
+}
+
+void MainMenuUI::PlayGame() {
+    world().LoadScene(kMainGameScene);
+}
+
+void MainMenuUI::QuitGame() {
+    world().quitRequested = true;
+}
+
+void MainMenuUI::LoadDetailScene(const char* scene, bool& flag, Entity* from) {
+    if (isHighScoresSceneLoaded || isInstructionSceneLoaded) return;
+    ShowMenuButtons(false);
+    flag = true;
+    world().UnloadScene(kCharacterSelectorScene);
+    Show(returnToMainMenuButton, true);
+    world().LoadScene(scene, LoadSceneMode::Additive);
+    leftFrom_ = from;
+}
+
+void MainMenuUI::LoadHighScores() {
+    LoadDetailScene(kHighScoreScene, isHighScoresSceneLoaded, highScoresButton);
+}
+
+void MainMenuUI::LoadInstructions() {
+    LoadDetailScene(kInstructionsScene, isInstructionSceneLoaded, instructionsButton);
+}
+
+void MainMenuUI::LoadCharacterSelector() {
+    if (!isHighScoresSceneLoaded && !isInstructionSceneLoaded) return;
+    Show(returnToMainMenuButton, false);
+    if (isHighScoresSceneLoaded) {
+        world().UnloadScene(kHighScoreScene);
+        isHighScoresSceneLoaded = false;
+    } else if (isInstructionSceneLoaded) {
+        world().UnloadScene(kInstructionsScene);
+        isInstructionSceneLoaded = false;
+    }
+    ShowMenuButtons(true);
+    world().LoadScene(kCharacterSelectorScene, LoadSceneMode::Additive);
+    if (Entity* from = leftFrom_.Get())
+        if (auto* navigator = GetComponent<FocusNavigator>())
+            if (auto* button = from->GetComponent<Button>()) navigator->Select(button);
+}
+
+void MainMenuUI::OpenSettings() {
+    if (settingsMenu) settingsMenu->Open();
+}
+
+}  // namespace mh

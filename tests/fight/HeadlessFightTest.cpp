@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -239,8 +240,12 @@ public:
 
     void Look(EnemySpawner& spawner) {
         for (Enemy* e : spawner.entity().GetComponentsInChildren<Enemy>()) {
-            auto [it, added] = seen.try_emplace(e);
-            Seen& s = it->second;
+            // A new enemy can be made where a destroyed one was (the allocator reuses the memory): the
+            // address alone does not tell them apart, the weak reference to the old one does.
+            Seen*& live = byAddress[e];
+            const bool added = !live || live->enemy.Get() != e;
+            if (added) live = seen.emplace_back(std::make_unique<Seen>()).get();
+            Seen& s = *live;
             if (added) {
                 s.enemy = e;
                 s.points = e->health->GetStartingHealth();
@@ -260,7 +265,9 @@ public:
         }
     }
 
-    std::map<const Enemy*, Seen> seen;
+    // Every enemy seen, in the order they came.
+    std::vector<std::unique_ptr<Seen>> seen;
+    std::map<const Enemy*, Seen*> byAddress;
     std::map<const MovementToPositionEvent*, Seen*> byMoves;
     int enemyShots = 0;
     // Per kill: the points and the score and multiplier right after the game manager added them.
@@ -351,12 +358,12 @@ TEST_F(HeadlessFightTest, ThePlayerFightsTheFirstRoomWithEnemiesAndTheDoorsOpenA
     // walked a good way to the player.
     EXPECT_EQ(int(watch.seen.size()), spawner->enemiesToSpawn);
     size_t longestWalk = 0;
-    for (const auto& [enemy, s] : watch.seen) {
-        EXPECT_TRUE(s.materialized);
-        EXPECT_TRUE(s.chased);
-        EXPECT_FALSE(s.offCentre) << "it walked somewhere other than the cells of a path";
-        EXPECT_EQ(s.enemy.Get(), nullptr) << "an enemy is still there";
-        longestWalk = std::max(longestWalk, s.steps.size());
+    for (const auto& s : watch.seen) {
+        EXPECT_TRUE(s->materialized);
+        EXPECT_TRUE(s->chased);
+        EXPECT_FALSE(s->offCentre) << "it walked somewhere other than the cells of a path";
+        EXPECT_EQ(s->enemy.Get(), nullptr) << "an enemy is still there";
+        longestWalk = std::max(longestWalk, s->steps.size());
     }
     EXPECT_GE(longestWalk, 4u);
     EXPECT_GT(watch.enemyShots, 0) << "no enemy ever fired";
@@ -377,8 +384,8 @@ TEST_F(HeadlessFightTest, ThePlayerFightsTheFirstRoomWithEnemiesAndTheDoorsOpenA
     int64_t score = 0;
     bool multiplied = false;
     std::multiset<int> expectedPoints, scoredPoints;
-    for (const auto& [enemy, s] : watch.seen)
-        expectedPoints.insert(s.points);
+    for (const auto& s : watch.seen)
+        expectedPoints.insert(s->points);
     for (const FightWatch::Kill& k : watch.kills) {
         score += int64_t(k.points) * k.multiplier;
         EXPECT_EQ(k.score, score);

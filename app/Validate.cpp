@@ -195,6 +195,7 @@ int RunValidate() {
         {"movement", &ValidateMovementContent},
         {"input bindings", &ValidateInputBindings},
         {"enemies", &ValidateEnemyContent},
+        {"items", &ValidateItemContent},
     };
     size_t total = 0;
     for (const Part& part : parts) {

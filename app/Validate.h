@@ -15,6 +15,12 @@ std::vector<std::string> ValidateInputBindings();
 // room can spawn an enemy there (spawn parameters, a count above 0, spawn cells, a table with an enemy for
 // the level) and its table names enemies the spawner can make.
 std::vector<std::string> ValidateEnemyContent();
+// The props and chest spawners placed in the room templates (app/ValidateItems.cpp): each prop on floor,
+// every doorway still reaching every other with the props' colliders in place, and each chest spawner's
+// ranges, level lists and chest template.
+std::vector<std::string> ValidateItemContent();
+struct RoomTemplateSO;
+std::vector<std::string> CheckRoomProps(const RoomTemplateSO& room);
 int RunValidate();
 
 }  // namespace mh

@@ -295,8 +295,10 @@ private:
                 room_.spawnPositionArray.push_back(cell);
             } else if (cls == "doorway") {
                 ReadDoorway(o, cell, where);
+            } else if (cls == "prop") {
+                ReadProp(o, cell, where);
             } else {
-                Error(where + ": objects must be of class \"doorway\" or \"spawn\"");
+                Error(where + ": objects must be of class \"prop\", \"doorway\" or \"spawn\"");
             }
         }
     }
@@ -336,6 +338,15 @@ private:
         intProperty("copyWidth", d.doorwayCopyTileWidth, 0);
         intProperty("copyHeight", d.doorwayCopyTileHeight, 0);
         room_.doorwayList.push_back(d);
+    }
+
+    void ReadProp(const json& o, Vector2Int cell, const std::string& where) {
+        const json* path = tiled::FindProperty(o, "template");
+        if (!path || !path->is_string() || path->get<std::string>().empty()) {
+            Error(where + ": needs a property \"template\" naming the prop's template");
+            return;
+        }
+        room_.propList.push_back({cell, path->get<std::string>()});
     }
 
     template <class T>

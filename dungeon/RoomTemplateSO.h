@@ -5,7 +5,8 @@
 //     their field names and levels as asset paths), optionally "previousPrefab";
 //   - six tile layers, each tagged by a string property "tag" with its role, kept here as cell data;
 //   - an object layer "objects" holding "doorway" objects (properties "orientation", "doorPrefab", "copyX",
-//     "copyY", "copyWidth", "copyHeight") and "spawn" objects, each on its cell.
+//     "copyY", "copyWidth", "copyHeight"), "spawn" objects and "prop" objects (property "template": the
+//     object template of a prop or a chest spawner that the room places there), each on its cell.
 // Cells have y pointing up: a tile at row r, column c is in cell (c, height − 1 − r); an object is in the
 // cell under its centre. The room's extent is the whole map.
 //
@@ -15,11 +16,12 @@
 // the level's tracks through GetAmbientMusic and GetBattleMusic.
 //
 // A template is loaded with its tilesets, node type, prefabs and levels, so every reference is checked when
-// it loads; a damaged map logs one error line naming the file and loads as null.
+// it loads (the props' templates aside: validate checks those); a damaged map logs one error line naming
+// the file and loads as null.
 //
 // The largest room is kMaxRoomCells × kMaxRoomCells cells (the biggest authored one is 28 × 24); a map
 // above it, or a doorway copying more cells than that, is refused, as is a map file above
-// kMaxJsonFileBytes (platform/runtime/FileBytes.h).
+// kMaxJsonFileBytes (every limit is in platform/runtime/Limits.h).
 
 #include <span>
 #include <string>
@@ -31,6 +33,7 @@
 #include "dungeon/RoomTileLayer.h"
 #include "dungeon/SpawnableObjectsByLevel.h"
 #include "platform/runtime/Assets.h"
+#include "platform/runtime/Limits.h"
 #include "platform/runtime/Math.h"
 #include "platform/tiles/TiledTileset.h"
 
@@ -41,8 +44,6 @@ struct DungeonLevelSO;
 struct EnemyDetailsSO;
 struct MusicTrackSO;
 struct RoomNodeTypeSO;
-
-inline constexpr int kMaxRoomCells = 256;
 
 struct RoomTemplateSO : DataAsset {
     // Unique key of the template; becomes the room's templateID.
@@ -62,6 +63,14 @@ struct RoomTemplateSO : DataAsset {
     Vector2Int upperBounds;
     std::vector<Doorway> doorwayList;
     std::vector<Vector2Int> spawnPositionArray;
+    // Furniture and chest spawners: each template is placed with its root at the middle of its cell (plus
+    // the root's own authored position), under the room's environment entity. Kept as paths and loaded
+    // when a room is made: a chest spawner names levels, and the levels name this template.
+    struct Prop {
+        Vector2Int position;
+        std::string templatePath;
+    };
+    std::vector<Prop> propList;
     std::vector<SpawnableObjectsByLevel<EnemyDetailsSO>> enemiesByLevelList;
     std::vector<RoomEnemySpawnParameters> roomEnemySpawnParametersList;
 

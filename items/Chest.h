@@ -15,11 +15,11 @@
 
 #include <string>
 
-#include "player/IUseable.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Math.h"
 #include "platform/runtime/Object.h"
 #include "platform/runtime/Routine.h"
+#include "player/IUseable.h"
 
 namespace mh {
 
@@ -68,6 +68,10 @@ public:
     void Initialize(bool shouldMaterialize, int healthPercent, const WeaponDetailsSO* weaponDetails,
                     int ammoPercent);
     void UseItem() override;
+    // For whatever goes looking for chests to open (the bot): true while the chest is closed and reacts to
+    // use. It stands at transform().position(); the player's use reaches it from 2 units away. chestState
+    // and isEnabled tell the rest (empty: nothing left to take).
+    bool IsOpenable() const { return isEnabled && chestState == ChestState::closed; }
 
 private:
     Routine MaterializeChest();

@@ -55,8 +55,8 @@ void ChestSpawner::Fields(FieldVisitor& v) {
 
 void ChestSpawner::OnEnable() {
     StaticEventHandler::OnRoomChanged.Subscribe(this, &ChestSpawner::StaticEventHandler_OnRoomChanged);
-    StaticEventHandler::OnRoomEnemiesDefeated.Subscribe(this,
-                                                        &ChestSpawner::StaticEventHandler_OnRoomEnemiesDefeated);
+    StaticEventHandler::OnRoomEnemiesDefeated.Subscribe(
+        this, &ChestSpawner::StaticEventHandler_OnRoomEnemiesDefeated);
 }
 
 void ChestSpawner::OnDisable() {
@@ -117,8 +117,8 @@ Vector3 ChestSpawner::ChestPosition() {
     // Without spawn cells there is no spot to pick (the nearest-cell search would answer a point far
     // outside the dungeon): the spawner's own place serves.
     if (!player || !room || !room->grid || chestRoom->spawnPositionArray.empty()) return spawner;
-    Vector3 nearest = HelperUtilities::GetSpawnPositionNearestToPlayer(player->GetPlayerPosition(), room->grid,
-                                                                      chestRoom->spawnPositionArray);
+    Vector3 nearest = HelperUtilities::GetSpawnPositionNearestToPlayer(
+        player->GetPlayerPosition(), room->grid, chestRoom->spawnPositionArray);
     float x = Random::Range(RandomStream::Drops, -0.5f, 0.5f);
     float y = Random::Range(RandomStream::Drops, -0.5f, 0.5f);
     return {nearest.x + x, nearest.y + y, spawner.z};
@@ -182,8 +182,8 @@ std::vector<std::string> ChestSpawner::Problems() const {
     std::vector<std::string> problems;
     auto range = [&](const std::string& field, int min, int max, int lowest, int highest) {
         if (min > max)
-            problems.push_back(field + ": min " + std::to_string(min) + " is above max " + std::to_string(max) +
-                               " (drawn as if written the other way round)");
+            problems.push_back(field + ": min " + std::to_string(min) + " is above max " +
+                               std::to_string(max) + " (drawn as if written the other way round)");
         if (std::min(min, max) < lowest || std::max(min, max) > highest)
             problems.push_back(field + ": " + std::to_string(min) + " … " + std::to_string(max) +
                                " goes outside " + std::to_string(lowest) + " … " + std::to_string(highest));

@@ -6,11 +6,11 @@
 // player; a room without spawn cells gets it at the spawner. It holds a drawn mix of a health item, an
 // ammunition item and a weapon, at most one of each.
 //
-// Authored in the room templates (the layouts' chest lines). Every draw comes from the Drops stream, in
-// this order: the default chance, the level's chance (when the level has one), the roll, the item count,
-// the split (for one or two items), the position's x and y offsets (at the player's spawn cell), the
-// health percentage, the weapon and the ammunition percentage, each only when its kind was chosen. So a
-// seeded run replays the same chests.
+// Authored as templates (templates/items/ChestSpawner*.json) that the room templates place like props
+// (the layouts' "$"). Every draw comes from the Drops stream, in this order: the default chance, the
+// level's chance (when the level has one), the roll, the item count, the split (for one or two items),
+// the position's x and y offsets (at the player's spawn cell), the health percentage, the weapon and the
+// ammunition percentage, each only when its kind was chosen. So a seeded run replays the same chests.
 //
 // Ranges: chances and item counts are drawn with both bounds included, health and ammunition percentages
 // from min up to max − 1 (equal bounds give min). A range authored the wrong way round is drawn with its
@@ -37,8 +37,9 @@ enum class ChestSpawnEvent { onRoomEntry = 0, onEnemiesDefeated = 1 };
 enum class ChestSpawnPosition { atSpawnerPosition = 0, atPlayerPosition = 1 };
 
 inline std::span<const EnumName<ChestSpawnEvent>> EnumNames(ChestSpawnEvent*) {
-    static const EnumName<ChestSpawnEvent> names[] = {{ChestSpawnEvent::onRoomEntry, "onRoomEntry"},
-                                                      {ChestSpawnEvent::onEnemiesDefeated, "onEnemiesDefeated"}};
+    static const EnumName<ChestSpawnEvent> names[] = {
+        {ChestSpawnEvent::onRoomEntry, "onRoomEntry"},
+        {ChestSpawnEvent::onEnemiesDefeated, "onEnemiesDefeated"}};
     return names;
 }
 inline std::span<const EnumName<ChestSpawnPosition>> EnumNames(ChestSpawnPosition*) {

@@ -11,6 +11,7 @@
 #include "dungeon/RoomTemplateSO.h"
 #include "flow/GameManager.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/runtime/Assets.h"
 #include "platform/runtime/Entity.h"
 #include "platform/runtime/FieldVisitor.h"
 #include "platform/runtime/Log.h"
@@ -72,6 +73,7 @@ void InstantiatedRoom::Initialise(Entity& roomEntity) {
     BlockOffUnusedDoorWays();
     AddObstaclesAndPreferredPaths();
     CreateItemObstaclesArray();
+    AddPropsToRoom(roomEntity);
     AddDoorsToRooms(roomEntity);
     DisableCollisionTilemapRenderer();
     // The walls are solid from the start, not only after the first physics step.
@@ -262,6 +264,24 @@ void InstantiatedRoom::AddObstaclesAndPreferredPaths() {
             if (std::find(unwalkable.begin(), unwalkable.end(), tile) != unwalkable.end()) penalty = 0;
             if (tile == preferred) penalty = Settings::preferredPathAStarMovementPenalty;
         }
+}
+
+void InstantiatedRoom::AddPropsToRoom(Entity& roomEntity) {
+    if (!room->roomTemplate) return;
+    // Under the environment entity, so the props go out of play with the room's decorations.
+    Entity* parent = environmentEntity ? environmentEntity : &roomEntity;
+    for (const RoomTemplateSO::Prop& prop : room->roomTemplate->propList) {
+        const Prefab* prefab = Assets::Load<Prefab>(prop.templatePath);
+        if (!prefab) {
+            Log::Info("Room template " + templateName_ + ": the prop at " + CellText(prop.position) + ", " +
+                      prop.templatePath + ", is missing or damaged and left out");
+            continue;
+        }
+        Entity* e = world().Instantiate(*prefab, parent);
+        Vector3 at = e->transform().localPosition();
+        e->transform().SetLocalPosition(
+            {at.x + float(prop.position.x) + 0.5f, at.y + float(prop.position.y) + 0.5f, at.z});
+    }
 }
 
 void InstantiatedRoom::CreateItemObstaclesArray() {

@@ -3,8 +3,8 @@
 // builder created from the room's template, and makes the room playable. All rooms share one object
 // template (templates/rooms/Room.json: the grid, the six tagged tile layers, the room trigger and the
 // environment entity); Initialise fills the layers with the tiles of the room's own Tiled template, walls
-// up the doorways that lead nowhere, puts doors in those that do and builds the two cell grids that
-// enemies path over.
+// up the doorways that lead nowhere, puts doors in those that do, places the template's props (furniture
+// and chest spawners) under the environment entity and builds the two cell grids that enemies path over.
 //
 // Cells. The layers and the grid use the template's own cells; the room entity stands at
 // lowerBounds − templateLowerBounds, so the grid turns world positions into template cells. The grids are
@@ -113,6 +113,7 @@ private:
     bool CopyCell(Tilemap& tilemap, Vector2Int source, Vector2Int destination);
     void ReportCopyOutsideMap(const Doorway& doorway);
     void AddObstaclesAndPreferredPaths();
+    void AddPropsToRoom(Entity& roomEntity);
     void CreateItemObstaclesArray();
     void InitializeItemObstaclesArray();
     void AddDoorsToRooms(Entity& roomEntity);

@@ -146,6 +146,29 @@ TEST_F(RoomGen, ALayoutBecomesAMapWithFramedDoorwaysThatWallUpCleanly) {
                 testing::Not(testing::Contains(testing::HasSubstr("rooms/Gen.tmj"))));
 }
 
+TEST_F(RoomGen, PropCharactersBecomeFloorWithThePropsTemplateOnIt) {
+    std::string text = kLayout;
+    text.replace(text.find("map\n"), 4,
+                 "prop P templates/items/Pot.json\nprop $ templates/items/ChestSpawnerTreasure.json\nmap\n");
+    text.replace(text.find("#..........#\nW.."), 12, "#P.........#");
+    text.replace(text.find("#..........E\n#"), 12, "#........$.E");
+    std::vector<std::string> errors;
+    std::string map = Generate(text, errors);
+    ASSERT_THAT(errors, testing::IsEmpty());
+    WriteAsset("rooms/GenProps.tmj", map);
+    room = Assets::Load<RoomTemplateSO>("rooms/GenProps.tmj");
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(room->propList.size(), 2u);
+    EXPECT_EQ(room->propList[0].position, Vector2Int(1, 6));
+    EXPECT_EQ(room->propList[0].templatePath, "templates/items/Pot.json");
+    EXPECT_EQ(room->propList[1].position, Vector2Int(9, 2));
+    EXPECT_EQ(room->propList[1].templatePath, "templates/items/ChestSpawnerTreasure.json");
+    for (const auto& prop : room->propList) {
+        EXPECT_NE(TileName("groundTilemap", prop.position), "");
+        EXPECT_EQ(TileName("collisionTilemap", prop.position), "");
+    }
+}
+
 TEST_F(RoomGen, ALayoutThatBreaksTheRulesSaysWhereAndWritesNothing) {
     auto layoutWith = [](const std::string& from, const std::string& to) {
         std::string text = kLayout;
@@ -169,6 +192,8 @@ TEST_F(RoomGen, ALayoutThatBreaksTheRulesSaysWhereAndWritesNothing) {
         {"an unknown cell", layoutWith("#..........#\nW..", "#....?.....#\nW.."), "unknown cell '?'"},
         {"no guid", layoutWith("guid          gen-1\n", ""), "no guid"},
         {"an unknown key", layoutWith("prefab ", "prefix "), "unknown key \"prefix\""},
+        {"a prop on a character the drawing uses",
+         layoutWith("prefab ", "prop . templates/items/Pot.json\nprefab "), "prop takes a character"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

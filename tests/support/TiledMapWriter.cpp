@@ -56,6 +56,11 @@ std::string TiledMapJson(const TiledMap& plan) {
     }
     for (Vector2Int s : plan.spawns)
         objects.push_back(CellObject(objectId++, "spawn", s, h));
+    for (const auto& [cell, path] : plan.props) {
+        json o = CellObject(objectId++, "prop", cell, h);
+        o["properties"] = json::array({StringProperty("template", path)});
+        objects.push_back(o);
+    }
     layers.push_back({{"type", "objectgroup"}, {"id", id++}, {"name", "objects"}, {"objects", objects}});
     json properties = json::array();
     for (const auto& [name, value] : plan.properties)

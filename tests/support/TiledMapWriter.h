@@ -31,6 +31,8 @@ struct TiledMap {
     std::vector<std::string> omitLayers;
     std::vector<TiledMapDoorway> doorways;
     std::vector<Vector2Int> spawns;
+    // Props: the template placed on a cell.
+    std::vector<std::pair<Vector2Int, std::string>> props;
     // Map properties, all strings ("guid", "roomNodeType", "prefab", ...).
     std::vector<std::pair<std::string, std::string>> properties;
 };

@@ -113,6 +113,17 @@ bool ParseRoomLayout(std::string_view text, std::string source, RoomLayout& out,
                 e.enemy = w[2];
                 out.enemies.push_back(e);
             }
+        } else if (key == "prop") {
+            // Every character the drawing already gives a meaning stays its own.
+            static const std::string reserved = "#TBGCNSEW.@=!~Ogrbkpmxc";
+            if (w.size() != 3 || w[1].size() != 1 || reserved.find(w[1][0]) != std::string::npos) {
+                error(lineNumber,
+                      "prop takes a character the drawing does not use otherwise and a template path");
+            } else if (out.PropFor(w[1][0])) {
+                error(lineNumber, "prop '" + w[1] + "' is given twice");
+            } else {
+                out.props.push_back({w[1][0], w[2]});
+            }
         } else {
             error(lineNumber, "unknown key \"" + key + "\"");
         }

@@ -20,6 +20,12 @@ struct EnemyChoice {
     int ratio = 0;
 };
 
+// A letter of the drawing that stands for floor with a prop (or a chest spawner) on it.
+struct PropSymbol {
+    char symbol = 0;
+    std::string templatePath;
+};
+
 struct RoomLayout {
     std::string source;  // the layout's file, for messages
     std::string guid;
@@ -31,12 +37,19 @@ struct RoomLayout {
     std::string doorPrefab[4];
     std::vector<SpawnParameters> spawnParameters;
     std::vector<EnemyChoice> enemies;
+    std::vector<PropSymbol> props;
     // The drawing, top row first; every row as wide as the first.
     std::vector<std::string> rows;
     int mapFirstLine = 0;  // the file line of rows[0]
 
     int width() const { return rows.empty() ? 0 : int(rows[0].size()); }
     int height() const { return int(rows.size()); }
+    // The template a drawing character places, or null for a plain cell character.
+    const PropSymbol* PropFor(char c) const {
+        for (const PropSymbol& p : props)
+            if (p.symbol == c) return &p;
+        return nullptr;
+    }
 };
 
 // Reads a layout; every finding is appended to errors as "<source>:<line>: <what>".

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
 
 namespace mh::roomgen {
 
@@ -54,10 +56,21 @@ struct Gap {
     int first;  // first column (north, south) or first row from the top (east, west)
 };
 
+struct PlacedProp {
+    int column = 0, row = 0;
+    std::string templatePath;
+};
+
 class Generator {
 public:
-    Generator(const RoomLayout& layout, const TileNames& tiles, std::vector<std::string>& errors)
-        : l_(layout), tiles_(tiles), errors_(errors), w_(layout.width()), h_(layout.height()) {
+    Generator(const RoomLayout& layout, const TileNames& tiles, std::vector<std::string>& errors,
+              std::vector<PlacedProp> props)
+        : l_(layout),
+          tiles_(tiles),
+          errors_(errors),
+          w_(layout.width()),
+          h_(layout.height()),
+          props_(std::move(props)) {
         for (char c : layout.guid)
             salt_ = salt_ * 31u + uint8_t(c);
     }
@@ -489,6 +502,13 @@ private:
         for (int r = 0; r < h_; ++r)
             for (int c = 0; c < w_; ++c)
                 if (At(c, r) == '@') objects.push_back(Object("spawn", "spawn", c, r));
+        for (const PlacedProp& p : props_) {
+            std::string name = p.templatePath.substr(p.templatePath.find_last_of('/') + 1);
+            if (name.size() > 5 && name.ends_with(".json")) name.resize(name.size() - 5);
+            json o = Object("prop", name, p.column, p.row);
+            o["properties"] = json::array({Property("template", p.templatePath)});
+            objects.push_back(o);
+        }
         return objects;
     }
 
@@ -496,6 +516,7 @@ private:
     const TileNames& tiles_;
     std::vector<std::string>& errors_;
     int w_, h_;
+    std::vector<PlacedProp> props_;
     uint32_t salt_ = 7;
     std::vector<Gap> gaps_;
     std::vector<uint32_t> ground_, deco1_, deco2_, front_, collision_, minimap_;
@@ -506,7 +527,16 @@ private:
 
 std::string WriteRoomMap(const RoomLayout& layout, const TileNames& tiles, const std::string& tilesetSource,
                          std::vector<std::string>& errors) {
-    return Generator(layout, tiles, errors).Run(tilesetSource);
+    // A prop's cell is floor like any other; the prop itself becomes an object of the map.
+    RoomLayout floors = layout;
+    std::vector<PlacedProp> props;
+    for (size_t r = 0; r < floors.rows.size(); ++r)
+        for (size_t c = 0; c < floors.rows[r].size(); ++c)
+            if (const PropSymbol* prop = layout.PropFor(floors.rows[r][c])) {
+                props.push_back({int(c), int(r), prop->templatePath});
+                floors.rows[r][c] = '.';
+            }
+    return Generator(floors, tiles, errors, std::move(props)).Run(tilesetSource);
 }
 
 }  // namespace mh::roomgen

@@ -16,8 +16,9 @@
 // destroyed at once.
 //
 // The banner's band. While a banner view exists, World::screenReservedTop is its height, so every canvas
-// lays its displays, buttons and sticks out below it, and the manager paints the band in the game's
-// background colour (the banner itself is the SDK's to draw, over it).
+// lays its displays, buttons and sticks out below it (a screen that needs its whole reference height, like
+// the menus, shrinks to fit there: Canvas::fitBelowReservedTop), and the manager paints the band in the
+// game's background colour (the banner itself is the SDK's to draw, over it).
 //
 // Faults it is built to avoid:
 //   - DestroyBannerAd clears the handle, so the next replacement does not destroy the banner again;

@@ -98,8 +98,11 @@ void StandinAdsScreens::RemoveBanner(uint64_t id) {
 }
 
 float StandinAdsScreens::PixelsPerPoint() const {
-    // A desktop screen's points are the units of the game's canvases at their own size: 360 of them up
-    // the screen, in whole pixels from 720 pixels up.
+    // A desktop screen's points are the units of the game's canvases, at the scale the player's interface
+    // size gives them: a banner's own canvas has that scale.
+    for (const Banner& b : banners_)
+        if (Entity* root = b.root.Get())
+            if (auto* canvas = root->GetComponent<Canvas>()) return canvas->scaleFactor();
     float raw = float(world().screenHeight) / 360.f;
     if (!(raw > 0)) return 1;
     return raw >= 1 ? std::floor(raw) : raw;

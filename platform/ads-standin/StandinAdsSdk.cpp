@@ -24,6 +24,12 @@ namespace mh {
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr size_t kJobKinds = 5;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// The browser build has no threads to start: every job runs on the main thread.
+constexpr bool kThreadsAvailable = false;
+#else
+constexpr bool kThreadsAvailable = true;
+#endif
 }  // namespace
 
 // Everything the SDK and its handles share. The handles keep it alive, so a handle dropped after the SDK
@@ -37,6 +43,9 @@ struct StandinAdsSdk::Core : std::enable_shared_from_this<Core> {
     std::condition_variable wake;      // workers: a job was added or released, or the SDK stops
     std::condition_variable finished;  // Step: a job has finished
     std::vector<std::thread> workers;
+    // Without workers the jobs run on the main thread: due ones at the start of RunMainThreadWork, and
+    // Step's in Step itself. Set before the first job.
+    bool jobsOnMainThread = false;
 
     struct Job {
         uint64_t id;
@@ -125,7 +134,9 @@ struct StandinAdsSdk::Core : std::enable_shared_from_this<Core> {
                 continue;
             }
             if (next->due > Clock::now()) {
-                wake.wait_until(lock, next->due);
+                // A copy: another worker may take the job, and free its place, while this one waits.
+                const Clock::time_point due = next->due;
+                wake.wait_until(lock, due);
                 continue;
             }
             Job job = std::move(*next);
@@ -144,6 +155,13 @@ struct StandinAdsSdk::Core : std::enable_shared_from_this<Core> {
             return !unfinished.contains(j.id) && (!kind || j.kind == *kind);
         });
         if (it == jobs.end()) return false;
+        if (jobsOnMainThread) {
+            Job job = std::move(*it);
+            jobs.erase(it);
+            lock.unlock();
+            job.work();
+            return true;
+        }
         it->released = true;
         it->due = Clock::now();
         uint64_t id = it->id;
@@ -154,6 +172,30 @@ struct StandinAdsSdk::Core : std::enable_shared_from_this<Core> {
     }
 
     // --- Main thread ---
+    // The jobs due now, oldest first; those they submit wait for a later frame.
+    void RunDueJobsHere() {
+        std::vector<Job> due;
+        {
+            std::lock_guard lock(mutex);
+            const Clock::time_point now = Clock::now();
+            for (auto it = jobs.begin(); it != jobs.end();) {
+                if (it->released && it->due <= now) {
+                    due.push_back(std::move(*it));
+                    it = jobs.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        std::stable_sort(due.begin(), due.end(), [](const Job& a, const Job& b) { return a.due < b.due; });
+        for (Job& job : due) {
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) return;
+            }
+            job.work();
+        }
+    }
     void RunMainThreadWork() {
         std::vector<std::function<void()>> work, queued;
         {
@@ -168,6 +210,8 @@ struct StandinAdsSdk::Core : std::enable_shared_from_this<Core> {
         }
         for (auto& a : queued)
             a();
+        // Last, so what the jobs post and queue waits for the next frame, as it does from a worker.
+        if (jobsOnMainThread) RunDueJobsHere();
     }
     void PostMainWork(std::function<void()> work) {  // under the mutex
         mainWork.push_back(std::move(work));
@@ -453,7 +497,9 @@ StandinAdsSdk::StandinAdsSdk(Options options) : core_(std::make_shared<Core>(std
     uint64_t seed = core_->options.seed;
     if (seed == 0) seed = (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
     core_->random.seed(seed);
-    for (int i = 0; i < std::max(1, core_->options.workerThreads); ++i)
+    const int workers = kThreadsAvailable ? std::max(0, core_->options.workerThreads) : 0;
+    core_->jobsOnMainThread = workers == 0;
+    for (int i = 0; i < workers; ++i)
         core_->workers.emplace_back([core = core_.get()] { core->WorkerLoop(); });
 }
 

@@ -11,8 +11,13 @@
 // advertisement with a close button. The screens also run the SDK's main-thread work each frame: what
 // the jobs asked to show or hide, then the actions queued with ExecuteInUpdate.
 //
-// Manual steps (tests): jobs wait until Step runs them, one at a time on a worker thread, in the order the
-// test chooses; delays count for nothing and expiry follows a clock the test moves on (AdvanceClock).
+// Without threads (the browser build, which has none, or workerThreads 0) the jobs run on the main thread
+// instead, with the same delays: each frame's main-thread work ends with the jobs that are due, so what
+// they ask to show and the actions they queue come in the next frame, as they do from a worker.
+//
+// Manual steps (tests): jobs wait until Step runs them, one at a time on a worker thread (or, without
+// threads, in Step itself), in the order the test chooses; delays count for nothing and expiry follows a
+// clock the test moves on (AdvanceClock).
 //
 // Its random numbers (delays, fills, paid values) come from a generator of its own, never from the game's
 // streams, so advertisements never change a run.
@@ -44,6 +49,7 @@ class StandinAdsSdk final : public AdsSdk {
 public:
     struct Options {
         bool manualStep = false;
+        // 0: the jobs run on the main thread (always so where threads are unavailable).
         int workerThreads = 2;
         // Unplanned requests wait between these many seconds and fill with this chance.
         float minDelaySeconds = 0.2f;
@@ -87,7 +93,8 @@ public:
     // Jobs not yet run (of one kind).
     size_t PendingJobs() const;
     size_t PendingJobs(StandinJob kind) const;
-    // Runs the oldest waiting job (of the kind) on a worker thread and returns once it has finished.
+    // Runs the oldest waiting job (of the kind) on a worker thread (without threads, here) and returns
+    // once it has finished.
     // False when none waits.
     bool Step();
     bool Step(StandinJob kind);
@@ -96,7 +103,8 @@ public:
     void AdvanceClock(double seconds);
 
     // --- Main thread ----------------------------------------------------------------------------------
-    // What the jobs asked to show or hide, then the queued actions (the screens call it every frame).
+    // What the jobs asked to show or hide, the queued actions, then (without threads) the due jobs; the
+    // screens call it every frame.
     void RunMainThreadWork();
     // The full-screen advertisement's close button.
     void CloseFullScreenAd();

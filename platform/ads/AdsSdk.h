@@ -5,8 +5,9 @@
 //
 // Threads. Every call below is made on the main thread, except ExecuteInUpdate and Destroy, which any
 // thread may call (an SDK callback too). The SDK calls its completions and events on threads of its own,
-// at any moment: a handler must not touch game state there, only hand work to the main thread through
-// ExecuteInUpdate, whose actions run, in the order queued, during a later frame's update.
+// at any moment (an SDK without threads calls them on the main thread, during a frame): a handler must not
+// touch game state there, only hand work to the main thread through ExecuteInUpdate, whose actions run,
+// in the order queued, during a later frame's update.
 //
 // Handles. A banner view or an app-open advertisement is the SDK's until Destroy; after Destroy the
 // handle may still be held and dropped, but calling anything else on it is a programming error (the

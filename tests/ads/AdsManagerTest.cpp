@@ -298,11 +298,15 @@ TEST_F(AdsManagerTest, AResultThatArrivesAfterTheWholeWorldHasGoneFindsNothingTo
     EXPECT_EQ(lone->counts().appOpenAdsLive, 0);
 }
 
-// The same cycle against real threads, without manual steps: the SDK's results come whenever its workers
-// finish, between or during frames (ThreadSanitizer watches this one most).
-TEST_F(AdsManagerTest, TheWholeCycleAgainstTheSdksOwnThreads) {
+// The same cycle without manual steps: against real threads, the SDK's results come whenever its workers
+// finish, between or during frames (ThreadSanitizer watches this one most); without threads (the browser
+// build), in the frames' work once their delays have passed.
+class AdsWithoutManualStepsTest : public AdsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AdsWithoutManualStepsTest, TheWholeCycle) {
     StandinAdsSdk::Options options = ManualOptions(misuses);
     options.manualStep = false;
+    options.workerThreads = GetParam();
     options.minDelaySeconds = 0;
     options.maxDelaySeconds = 0.004f;
     StandinAdsSdk live(options);
@@ -337,6 +341,10 @@ TEST_F(AdsManagerTest, TheWholeCycleAgainstTheSdksOwnThreads) {
     EXPECT_EQ(live.counts().bannersLive, 0);
     EXPECT_EQ(live.counts().appOpenAdsLive, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sdk, AdsWithoutManualStepsTest, ::testing::Values(2, 0), [](const auto& info) {
+    return std::string(info.param ? "OnItsOwnThreads" : "OnTheMainThread");
+});
 
 // Without an SDK, or without identifiers, the manager does nothing at all: no requests, no waits, no
 // routines, no band, and at most one line however long the run and however often it resumes.

@@ -1,18 +1,23 @@
 // The banner never covers what the player needs: on every screen size and aspect ratio, in every scene
 // (the game with its displays, minimap, buttons and sticks, and each menu), everything a canvas draws or
-// takes a touch with lies below the band the banner keeps, the band and the banner lie inside it, and
-// the band goes with the banner.
+// takes a touch with lies below the band the banner keeps, the band and the banner lie inside it, no
+// screen crowds its texts and buttons into each other in the room left, and the band goes with the banner.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "AdsFixture.h"
+#include "flow/GameManager.h"
 #include "platform/ads-standin/StandinAdsScreens.h"
 #include "platform/runtime/Entity.h"
 #include "platform/runtime/World.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiTree.h"
+#include "ui/MainMenuUI.h"
 
 namespace mh::adstest {
 namespace {
@@ -119,6 +124,121 @@ TEST_F(BannerBandTest, TheBandGoesWithTheBannerAndTheDisplaysMoveBackUp) {
     EXPECT_EQ(world.screenReservedTop, 0);
     for (Canvas* canvas : Canvas::RootCanvases(world))
         EXPECT_FALSE(canvas->coversReservedTop) << "the band's and the banner's canvases are gone or hidden";
+}
+
+// What a screen shows to read or press: its texts and its buttons and fields, each with its rectangle. A
+// canvas with a backdrop over all of its frame (the pause menu's dimming, the settings screen) hides the
+// canvases below it from this.
+struct Shown {
+    Entity* entity;
+    Rect r;
+    std::string what;
+};
+
+std::vector<Shown> WhatTheScreenShows(World& world) {
+    std::vector<Shown> out;
+    for (Canvas* canvas : Canvas::RootCanvases(world)) {
+        if (canvas->coversReservedTop) continue;
+        std::shared_ptr<const UiTree> tree = canvas->Tree();
+        const Rect frame = tree->nodes[0].screen;
+        std::vector<Shown> mine;
+        bool backdrop = false;
+        auto add = [&](size_t node, std::string what) {
+            const UiNode& n = tree->nodes[node];
+            if (n.entity->activeInHierarchy() && n.screen.width > 0 && n.screen.height > 0)
+                mine.push_back({n.entity, n.screen, std::move(what)});
+        };
+        for (const UiPart& part : tree->parts) {
+            const UiNode& n = tree->nodes[part.node];
+            if (part.image && part.image->enabled() && part.image->color.a * n.alpha > 0.1f &&
+                n.entity->activeInHierarchy() && n.screen.x <= frame.x + 0.5f &&
+                n.screen.y <= frame.y + 0.5f && n.screen.xMax() >= frame.xMax() - 0.5f &&
+                n.screen.yMax() >= frame.yMax() - 0.5f)
+                backdrop = true;
+            if (part.text && part.text->enabled() && !part.text->text.empty())
+                add(part.node, "'" + part.text->text + "'");
+        }
+        for (const UiControl& control : tree->controls)
+            if (control.button || control.field) add(control.node, tree->nodes[control.node].entity->name());
+        if (backdrop) out.clear();
+        out.insert(out.end(), mine.begin(), mine.end());
+    }
+    return out;
+}
+
+bool Overlap(Rect a, Rect b) {
+    constexpr float kSlack = 0.5f;
+    return a.x < b.xMax() - kSlack && b.x < a.xMax() - kSlack && a.y < b.yMax() - kSlack &&
+           b.y < a.yMax() - kSlack;
+}
+
+bool Within(const Entity* inner, const Entity* outer) {
+    for (const Entity* e = inner; e; e = e->parent())
+        if (e == outer) return true;
+    return false;
+}
+
+// The band takes room from every screen; what the room left holds must not crowd into itself: no text,
+// button or field comes to overlap another that it was clear of without the band.
+TEST_F(BannerBandTest, NoScreenCrowdsIntoItselfWhenTheBandIsKept) {
+    struct View {
+        const char* scene;
+        std::function<void(World&)> open;  // a screen inside the scene
+        float settle = 0;                  // seconds for the scene to come in (the level's title and fade)
+    };
+    const View views[] = {
+        {"MainMenuScene", nullptr},
+        {"MainMenuScene",
+         [](World& w) {
+             if (auto* menu = w.FindObjectOfType<MainMenuUI>()) menu->OpenSettings();
+         }},
+        {"InstructionsScene", nullptr},
+        {"HighScoreScene", nullptr},
+        {"MainGameScene", nullptr, 4},
+        {"MainGameScene",
+         [](World&) {
+             if (GameManager* game = GameManager::Instance()) game->PauseGameMenu();
+         },
+         4},
+    };
+    // 16:9, 19.5:9 with a notch and 4:3.
+    const Screen screens[] = {kScreens[3], kScreens[9], kScreens[2]};
+    for (const View& view : views) {
+        for (const Screen& s : screens) {
+            SCOPED_TRACE(std::string(view.scene) + (view.open ? " (opened)" : "") + " at " +
+                         std::to_string(s.width) + " x " + std::to_string(s.height));
+            world.LoadScene(view.scene);
+            world.screenWidth = s.width;
+            world.screenHeight = s.height;
+            world.screenSafeInsets = s.insets;
+            world.input().SetPrimaryDevice(InputDeviceKind::Touch);
+            if (manager) manager->DestroyBannerAd();
+            Frame(3);
+            RunFor(view.settle);
+            if (view.open) view.open(world);
+            Frame(3);
+            const std::vector<Shown> clear = WhatTheScreenShows(world);
+            ShowBanner();
+            Frame(2);
+            ASSERT_GT(world.screenReservedTop, 0);
+            const std::vector<Shown> kept = WhatTheScreenShows(world);
+            EXPECT_GT(kept.size(), 2u);
+            auto overlappedBefore = [&](const Shown& a, const Shown& b) {
+                for (const Shown& x : clear)
+                    for (const Shown& y : clear)
+                        if (x.entity == a.entity && y.entity == b.entity && Overlap(x.r, y.r)) return true;
+                return false;
+            };
+            for (size_t i = 0; i < kept.size(); ++i)
+                for (size_t j = i + 1; j < kept.size(); ++j) {
+                    const Shown& a = kept[i];
+                    const Shown& b = kept[j];
+                    if (Within(a.entity, b.entity) || Within(b.entity, a.entity) || !Overlap(a.r, b.r))
+                        continue;
+                    EXPECT_TRUE(overlappedBefore(a, b)) << a.what << " comes over " << b.what;
+                }
+        }
+    }
 }
 
 }  // namespace

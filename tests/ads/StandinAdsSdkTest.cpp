@@ -158,6 +158,44 @@ TEST_F(StandinAdsSdkTest, WithoutManualStepsJobsRunOnTheirOwnAfterTheirDelays) {
     EXPECT_TRUE(heard.AllOffThread(std::this_thread::get_id()));
 }
 
+// Where threads are unavailable (the browser build), the jobs run on the main thread in the frames' work,
+// each once its delay has passed, and Step runs one in place.
+TEST_F(StandinAdsSdkTest, WithoutThreadsJobsRunInTheFramesWorkAfterTheirDelays) {
+    StandinAdsSdk::Options options = ManualOptions(misuses);
+    options.manualStep = false;
+    options.workerThreads = 0;
+    StandinAdsSdk here(options);
+    here.PlanNext(StandinJob::Initialize, {StandinOutcome::Fill, 0.05f});
+    here.PlanNext(StandinJob::AppOpenLoad, {StandinOutcome::NoFill, 0});
+    Heard heard;
+    here.Initialize([&heard](const InitializationStatus&) { heard.Add("ready"); });
+    here.LoadAppOpenAd("unit", ScreenOrientation::Portrait, {}, [&heard, &here](auto, auto error) {
+        heard.Add(error ? "no ad" : "ad");
+        here.ExecuteInUpdate([&heard] { heard.Add("queued"); });
+    });
+    EXPECT_TRUE(heard.Events().empty()) << "nothing runs outside the frames' work";
+    here.RunMainThreadWork();
+    EXPECT_EQ(heard.Events(), std::vector<std::string>{"no ad"});
+    here.RunMainThreadWork();
+    EXPECT_EQ(heard.Events(), (std::vector<std::string>{"no ad", "queued"}))
+        << "a queued action waits a frame";
+    std::this_thread::sleep_for(60ms);
+    here.RunMainThreadWork();
+    EXPECT_EQ(heard.Events(), (std::vector<std::string>{"no ad", "queued", "ready"}));
+    EXPECT_EQ(here.PendingJobs(), 0u);
+
+    options.manualStep = true;
+    StandinAdsSdk stepped(options);
+    stepped.Initialize([&heard](const InitializationStatus&) { heard.Add("stepped"); });
+    stepped.RunMainThreadWork();
+    EXPECT_EQ(heard.Events().size(), 3u);
+    EXPECT_TRUE(stepped.Step());
+    EXPECT_EQ(heard.Events().back(), "stepped");
+    std::lock_guard lock(heard.mutex);
+    for (std::thread::id thread : heard.threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
+}
+
 TEST_F(StandinAdsSdkTest, AnAppOpenAdvertisementExpiresAndShowsOnce) {
     std::shared_ptr<AppOpenAd> ad = LoadAppOpen("unit");
     ASSERT_NE(ad, nullptr);

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/FrameLoop.h"
+#include "platform/ads-standin/StandinAdsSdk.h"
 #include "platform/openal/OpenAlAudio.h"
 #include "platform/runtime/World.h"
 #include "platform/sdl/GlesRenderer.h"
@@ -15,7 +17,9 @@
 namespace mh {
 
 struct WebGame {
-    World world;  // first in, last out: the devices go before the world they mirror
+    // Before the world, so it outlives the advertisement manager the world holds.
+    std::optional<StandinAdsSdk> adsSdk;
+    World world;  // the devices go before the world they mirror
     SdlWindow window;
     std::unique_ptr<GlesRenderer> renderer;
     std::unique_ptr<OpenAlAudio> audio;
@@ -26,6 +30,9 @@ struct WebGame {
 
 // Null before the first frame and after the game has ended.
 WebGame* RunningWebGame();
+// How much of a music package (0 the main menu's track, 1 every other) has arrived: 0 … 1, below 0 when
+// it could not be fetched.
+double WebMusicProgress(int package);
 // Sets up the page's probe in the world's persistent scene (web/PageProbe.cpp).
 void AttachPageProbe(World& world);
 

@@ -2,8 +2,8 @@
 # Builds the game for a browser: sets up (scripts/web-setup.sh), bakes the art and sound with a desktop
 # build (the bakers are desktop tools; nothing is baked in the web build), configures the WebAssembly
 # build with Emscripten and builds the site: BUILD/site/ holds index.html, murkhold.js, murkhold.wasm,
-# murkhold.data (the assets) and music.data (the music, fetched after the first frame). Then prints the
-# download sizes.
+# murkhold.data (the assets), menu-music.data (the main menu's track) and music.data (every other track),
+# the music fetched after the first frame. Then prints the download sizes.
 #
 #   scripts/web-build.sh [TARGET...]     (default murkhold_site; "all" also builds the test programs)
 #

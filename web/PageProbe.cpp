@@ -3,12 +3,14 @@
 //
 //   JSON.parse(UTF8ToString(Module._MurkholdProbe()))
 //
-// The frames run and their cost, the sound device and its voices playing, the on-screen controls that show
-// and the text fields, with their boxes in CSS pixels of the page (left, top, width, height), the player's
-// position and the frames it has spent rolling, the current room's doors (position, the way out, open),
-// whether the game is paused for a hidden tab, and the stored settings. World units for the game, CSS pixels
-// for what a finger touches. MurkholdProbeSetSetting stores a setting the way the game does, for the test
-// that reloads the page.
+// The frames run and their cost, how much of the two music packages has come, the sound device and its
+// voices playing, the on-screen controls that show and the text fields, with their boxes in CSS pixels of
+// the page (left, top, width, height), the player's position, whether it takes the controls and the frames
+// it has spent rolling, the current room's doors (position, the way out, open), whether the game is paused
+// for a hidden tab, and the stored settings; for the menus, which of the game's screens are loaded, the
+// game manager's state, the character and name chosen for the game, and the buttons that show (by their
+// entity's name). World units for the game, CSS pixels for what a finger touches.
+// MurkholdProbeSetSetting stores a setting the way the game does, for the test that reloads the page.
 
 #include <emscripten.h>
 
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "app/WebGame.h"
+#include "core/GameResources.h"
 #include "dungeon/Doorway.h"
 #include "dungeon/Room.h"
 #include "flow/GameManager.h"
@@ -24,10 +27,12 @@
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Entity.h"
 #include "platform/sdl/PixelLayout.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/OnScreenButton.h"
 #include "platform/ui/OnScreenStick.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/TextInput.h"
+#include "player/CurrentPlayerSO.h"
 #include "player/Player.h"
 #include "player/PlayerControl.h"
 #include "rooms/Door.h"
@@ -102,6 +107,7 @@ nlohmann::json Probe(WebGame& game) {
         j["pauseChanges"] = g_watch->pauseChanges;
         j["rollFrames"] = g_watch->rollFrames;
     }
+    j["music"] = {WebMusicProgress(0), WebMusicProgress(1)};
     if (game.audio) j["audio"] = {{"device", game.audio->deviceName()}, {"voices", game.audio->voiceCount()}};
     const FrameStatistics& statistics = game.loop->statistics();
     j["frameMs"] = {{"last", statistics.last() * 1000}, {"p99", statistics.Percentile99() * 1000}};
@@ -135,12 +141,39 @@ nlohmann::json Probe(WebGame& game) {
                           {"box", CssBox(game, rect->ScreenRect())}});
     }
     j["textFields"] = fields;
+    nlohmann::json buttons = nlohmann::json::array();
+    for (Button* button : world.FindObjectsOfType<Button>()) {
+        auto* rect = button->entity().GetComponent<RectTransform>();
+        if (!rect) continue;
+        buttons.push_back({{"name", button->entity().name()},
+                           {"interactable", button->IsInteractable()},
+                           {"box", CssBox(game, rect->ScreenRect())}});
+    }
+    j["buttons"] = buttons;
+    nlohmann::json scenes = nlohmann::json::array();
+    for (const char* name : {"MainMenuScene", "CharacterSelectorScene", "HighScoreScene", "InstructionsScene",
+                             "MainGameScene"}) {
+        Scene* scene = world.GetScene(name);
+        if (scene && scene->isLoaded) scenes.push_back(name);
+    }
+    j["scenes"] = scenes;
 
     GameManager* gm = GameManager::Instance();
+    if (gm) j["gameState"] = std::string(EnumToString(gm->gameState));
+    // The game's resources name the music, so they are looked at only once a scene has loaded them (the
+    // music arrives after the first frames).
+    GameResources* resources = scenes.empty() ? nullptr : GameResources::Instance();
+    if (resources && resources->currentPlayer) {
+        const CurrentPlayerSO& chosen = *resources->currentPlayer;
+        j["chosen"] = {{"name", chosen.playerName},
+                       {"character", chosen.playerDetails ? chosen.playerDetails->playerCharacterName : ""}};
+    }
     Player* player = gm ? gm->GetPlayer() : nullptr;
     if (player) {
-        j["player"] = {{"position", Xy(player->GetPlayerPosition().xy())},
-                       {"rolling", player->playerControl && player->playerControl->isPlayerRolling}};
+        j["player"] = {
+            {"position", Xy(player->GetPlayerPosition().xy())},
+            {"rolling", player->playerControl && player->playerControl->isPlayerRolling},
+            {"controlled", player->playerControl && !player->playerControl->isPlayerMovementDisabled}};
     }
     Room* room = gm ? gm->GetCurrentRoom() : nullptr;
     if (room) {

@@ -54,7 +54,7 @@ add_library(mh_codecs STATIC ${MH_CODEC_SOURCES})
 target_include_directories(mh_codecs PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(mh_codecs PRIVATE stb Vorbis::vorbisfile)
 
-set(MH_PLATFORM_FOLDERS runtime physics tiles render audio input persistence ui headless box2d)
+set(MH_PLATFORM_FOLDERS runtime physics tiles render audio input persistence ui ads headless box2d ads-standin)
 set(MH_PLATFORM_SOURCES)
 foreach(folder ${MH_PLATFORM_FOLDERS})
   file(GLOB folder_sources CONFIGURE_DEPENDS platform/${folder}/*.cpp)
@@ -90,8 +90,9 @@ target_compile_definitions(mh_game PUBLIC MURKHOLD_SOURCE_ASSETS="${MH_WEB_SOURC
                                           MURKHOLD_BAKED_ASSETS="${MH_WEB_BAKED_ROOT}")
 
 # --- The program and its page ----------------------------------------------------------------------------
-# murkhold.js and murkhold.wasm, the preloaded assets in murkhold.data, and the music in music.data, which
-# the page fetches only once the first frame is on the screen. The page is web/index.html, copied beside.
+# murkhold.js and murkhold.wasm, the preloaded assets in murkhold.data, and the music in menu-music.data
+# and music.data, which the page fetches only once the first frame is on the screen. The page is
+# web/index.html, copied beside.
 set(MH_WEB_OUT ${CMAKE_BINARY_DIR}/site)
 file(MAKE_DIRECTORY ${MH_WEB_OUT})
 add_executable(murkhold app/WebMain.cpp web/PageProbe.cpp)
@@ -125,15 +126,32 @@ set(MH_FILE_PACKAGER ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py)
 if(NOT EXISTS ${MH_FILE_PACKAGER})
   set(MH_FILE_PACKAGER /usr/share/emscripten/tools/file_packager.py)
 endif()
+# Two music packages: the main menu's track, which the menu waits for, then every other track, which
+# arrives while the player is on the menu (app/WebMain.cpp holds the play button until it has).
+set(MH_WEB_MENU_TRACK ${MH_WEB_MUSIC}/main_menu.ogg)
+if(NOT EXISTS ${MURKHOLD_WEB_BAKED}/${MH_WEB_MENU_TRACK})
+  message(FATAL_ERROR "The main menu's track ${MURKHOLD_WEB_BAKED}/${MH_WEB_MENU_TRACK} is missing: the web "
+                      "build packs it on its own")
+endif()
 file(GLOB MH_WEB_MUSIC_FILES CONFIGURE_DEPENDS ${MURKHOLD_WEB_BAKED}/${MH_WEB_MUSIC}/*)
+add_custom_command(
+  OUTPUT ${MH_WEB_OUT}/menu-music.data ${MH_WEB_OUT}/menu-music.js
+  COMMAND ${Python3_EXECUTABLE} ${MH_FILE_PACKAGER} menu-music.data
+          --preload ${MURKHOLD_WEB_BAKED}/${MH_WEB_MENU_TRACK}@${MH_WEB_BAKED_ROOT}/${MH_WEB_MENU_TRACK}
+          --js-output=menu-music.js
+  WORKING_DIRECTORY ${MH_WEB_OUT}
+  DEPENDS ${MURKHOLD_WEB_BAKED}/${MH_WEB_MENU_TRACK}
+  COMMENT "Packing the main menu's music, which the page fetches after the first frame"
+  VERBATIM)
 add_custom_command(
   OUTPUT ${MH_WEB_OUT}/music.data ${MH_WEB_OUT}/music.js
   COMMAND ${Python3_EXECUTABLE} ${MH_FILE_PACKAGER} music.data
           --preload ${MURKHOLD_WEB_BAKED}/${MH_WEB_MUSIC}@${MH_WEB_BAKED_ROOT}/${MH_WEB_MUSIC}
+          --exclude ${MURKHOLD_WEB_BAKED}/${MH_WEB_MENU_TRACK}
           --js-output=music.js
   WORKING_DIRECTORY ${MH_WEB_OUT}
   DEPENDS ${MH_WEB_MUSIC_FILES}
-  COMMENT "Packing the music, which the page fetches after the first frame"
+  COMMENT "Packing the rest of the music, which the page fetches after the main menu's"
   VERBATIM)
 set(MH_WEB_PAGE_FILES index.html manifest.webmanifest)
 set(MH_WEB_PAGE_OUTPUTS)
@@ -145,12 +163,14 @@ foreach(page ${MH_WEB_PAGE_FILES})
     VERBATIM)
   list(APPEND MH_WEB_PAGE_OUTPUTS ${MH_WEB_OUT}/${page})
 endforeach()
-add_custom_target(murkhold_site ALL DEPENDS ${MH_WEB_OUT}/music.data ${MH_WEB_PAGE_OUTPUTS} murkhold)
+add_custom_target(murkhold_site ALL DEPENDS ${MH_WEB_OUT}/menu-music.data ${MH_WEB_OUT}/music.data
+                                            ${MH_WEB_PAGE_OUTPUTS} murkhold)
 
 # --- Test programs under Node ----------------------------------------------------------------------------
 # Each tests/<folder> becomes test_<folder>.js, run by ctest under Node. The two asset roots are the host's
-# folders, mounted through Node's file system; temporary files stay in memory. What cannot run under Node
-# is listed in web/test/node-skips.txt with the reason, and skipped by name.
+# folders, mounted through Node's file system, and the source tree is at /source; temporary files stay in
+# memory. What cannot run under Node is listed in web/test/node-skips.txt with the reason, and skipped by
+# name.
 if(MURKHOLD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED CONFIG)
@@ -208,6 +228,8 @@ if(MURKHOLD_TESTS)
     # The tests' own code is optimised a little and their wasm not at all: each program runs for seconds,
     # and optimising twenty of them would take most of the build.
     target_compile_options(${target} PRIVATE -O1)
+    # There is no murkhold program to run as a child process here: the tests that would are skipped.
+    target_compile_definitions(${target} PRIVATE MURKHOLD_BINARY="")
     target_link_options(${target} PRIVATE -O0 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
                         -lnodefs.js --pre-js ${CMAKE_BINARY_DIR}/node-mounts.js)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/node-mounts.js)
@@ -228,7 +250,11 @@ if(MURKHOLD_TESTS)
   if(TARGET test_dungeon)
     target_link_libraries(test_dungeon PRIVATE mh_roomgen)
   endif()
-  if(TARGET test_app)
-    target_compile_definitions(test_app PRIVATE MURKHOLD_BINARY="")
+  # The fuzz corpus replay reads the stored inputs from the source tree, mounted at /source.
+  if(TARGET test_fuzz)
+    target_sources(test_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/FuzzEntries.cpp)
+    target_link_libraries(test_fuzz PRIVATE mh_sdl)
+    target_compile_definitions(test_fuzz PRIVATE MURKHOLD_FUZZ_CORPUS="/source/fuzz/corpus"
+                                                 MURKHOLD_FUZZ_REGRESSIONS="/source/tests/fuzz/regressions")
   endif()
 endif()

@@ -8,13 +8,11 @@
 //
 // OUT receives NN-step.png for every step. The last lines are "N passed, N failed".
 
-import { mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
+import { mkdirSync, readdirSync, rmSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
 import { startServer } from '../serve.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const [site = 'build/web/site', out = 'build/web/browser-test'] = process.argv.slice(2);
 // puppeteer-core lives where scripts/web-setup.sh installed it.
 const require = createRequire(process.env.MURKHOLD_NODE_MODULES
@@ -71,6 +69,12 @@ class Game {
     throw new Error(`timed out after ${seconds} s waiting for ${what}; last probe: ${JSON.stringify(last)}`);
   }
 
+  button(probe, name) {
+    const found = (probe.buttons || []).find((b) => b.name === name);
+    if (!found) throw new Error(`no button "${name}" shows: ${JSON.stringify((probe.buttons || []).map((b) => b.name))}`);
+    return found;
+  }
+
   control(probe, kind, name) {
     const found = (probe.controls || []).find((c) => c.kind === kind && c.name === name);
     if (!found) throw new Error(`no on-screen ${kind} "${name}" in ${JSON.stringify(probe.controls)}`);
@@ -109,6 +113,23 @@ class Game {
 }
 
 const centre = (box) => ({ x: box[0] + box[2] / 2, y: box[1] + box[3] / 2 });
+
+// The character selector's one text field.
+function nameField(probe) {
+  const fields = probe.textFields || [];
+  if (fields.length !== 1) throw new Error(`${fields.length} text fields show, not the name field alone`);
+  return fields[0];
+}
+
+// A point of the screen that no button, field or on-screen control covers.
+function awayFromEverything(probe) {
+  const boxes = [...(probe.buttons || []), ...(probe.textFields || []), ...(probe.controls || [])].map((c) => c.box);
+  const inside = (x, y) => boxes.some((b) => x >= b[0] - 8 && x <= b[0] + b[2] + 8 && y >= b[1] - 8 && y <= b[1] + b[3] + 8);
+  for (let y = 20; y < PHONE.height; y += 20) {
+    for (let x = 20; x < PHONE.width; x += 20) if (!inside(x, y)) return { x, y };
+  }
+  throw new Error(`no free spot on the screen: ${JSON.stringify(boxes)}`);
+}
 
 // Walks the player with the move stick towards each point in turn (world units), the finger held down and
 // steered as the player moves, until done(probe) holds. The stick eases off near a point: a frame or
@@ -155,15 +176,29 @@ const steps = [
     const opened = Date.now();
     let probe;
     try {
-      await game.page.goto(state.url + `?seed=${SEED}`);
+      // Advertisements off: a banner after two minutes would move the controls the later steps measure;
+      // the advertisement step has a page of its own.
+      await game.page.goto(state.url + `?seed=${SEED}&ads=off`);
       await sleep(500);
       await game.screenshot(out, 'loading');
       await game.until('the first frame', (p) => p.running && p.frames > 0, 60);
       const firstFrame = (Date.now() - opened) / 1000;
       await game.screenshot(out, 'first-frame');
-      probe = await game.until('the game scene with its player', (p) => p.running && p.player && p.room, 90);
+      probe = await game.until('the main menu with its play button', (p) => p.running &&
+        (p.scenes || []).includes('CharacterSelectorScene') && p.buttons.some((b) => b.name === 'PlayButton'), 90);
+      const menu = (Date.now() - opened) / 1000;
+      // The menu comes with its own track; the rest of the music is still on its way, and until it is in,
+      // the play button (which would load the game scene and its tracks) is held.
+      const play = game.button(probe, 'PlayButton');
+      if (probe.music[1] < 1) {
+        await game.screenshot(out, 'menu-before-the-music');
+        if (play.interactable) throw new Error(`the play button is free with ${probe.music[1]} of the music in`);
+      }
+      probe = await game.until('all the music in and the play button free',
+        (p) => p.music[1] >= 1 && game.button(p, 'PlayButton').interactable, 90);
       console.log(`browser-test: at 12 Mbit/s the first frame came ${firstFrame.toFixed(1)} s after the page ` +
-        `was asked for, the game ${((Date.now() - opened) / 1000).toFixed(1)} s after`);
+        `was asked for, the main menu ${menu.toFixed(1)} s after, the rest of the music ` +
+        `${((Date.now() - opened) / 1000).toFixed(1)} s after`);
     } finally {
       await game.cdp.send('Network.emulateNetworkConditions',
         { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
@@ -175,26 +210,95 @@ const steps = [
       const [navigation] = performance.getEntriesByType('navigation');
       let before = navigation ? navigation.transferSize : 0;
       let music = 0;
+      let menuMusic = 0;
       const late = [];
       for (const r of performance.getEntriesByType('resource')) {
         if (r.name.includes('music')) {
           music += r.transferSize;
+          if (r.name.includes('menu-music')) menuMusic += r.transferSize;
           if (r.startTime < first) late.push(r.name);
         } else if (r.responseEnd <= first) {
           before += r.transferSize;
         }
       }
-      return { first, before, music, late };
+      return { first, before, music, menuMusic, late };
     });
     if (!(bytes.first > 0)) throw new Error('the page never reported its first frame');
     if (bytes.late.length) throw new Error(`the music was asked for before the first frame: ${bytes.late}`);
     state.firstFrameBytes = bytes.before;
     console.log(`browser-test: first frame ${bytes.first.toFixed(0)} ms after the page opened, ` +
-      `${(bytes.before / 1e6).toFixed(2)} MB transferred before it; the music ${(bytes.music / 1e6).toFixed(2)} MB after`);
+      `${(bytes.before / 1e6).toFixed(2)} MB transferred before it; the music after it, ` +
+      `${(bytes.menuMusic / 1e6).toFixed(2)} MB for the menu and ${((bytes.music - bytes.menuMusic) / 1e6).toFixed(2)} MB more`);
     if (bytes.before > 4e6) throw new Error(`${bytes.before} bytes before the first frame; the goal is 4 MB at most`);
     if (probe.screen[0] !== PHONE.width * PHONE.deviceScaleFactor) {
       throw new Error(`the canvas is ${probe.screen} pixels, not the phone's ${PHONE.width * PHONE.deviceScaleFactor} wide`);
     }
+  }],
+
+  ['sound-starts-on-the-first-tap', async (game) => {
+    const audio = () => game.run(() => Object.values(AL.contexts).map((c) => c.audioCtx.state));
+    const before = await audio();
+    if (before.length === 0) throw new Error('the game made no sound context');
+    if (before.some((s) => s !== 'suspended')) throw new Error(`sound ran before any tap: ${before}`);
+    // A tap on the menu, away from its buttons and its name field.
+    const probe = await game.probe();
+    const spot = awayFromEverything(probe);
+    await game.tap(1, spot.x, spot.y);
+    const end = Date.now() + 5000;
+    let after = before;
+    while (Date.now() < end && after.some((s) => s !== 'running')) {
+      await sleep(50);
+      after = await audio();
+    }
+    if (after.some((s) => s !== 'running')) throw new Error(`the sound did not start on the tap: ${after}`);
+  }],
+
+  ['types-a-name', async (game) => {
+    let probe = await game.probe();
+    const field = centre(nameField(probe).box);
+    await game.tap(1, field.x, field.y);
+    await game.until('the name field taking the focus', (p) => nameField(p).focused, 5);
+    const focused = await game.run(() => document.activeElement && document.activeElement.id);
+    if (focused !== 'murkhold-text-input') throw new Error(`the page's focus is on "${focused}", not its text input`);
+    await game.screenshot(out, 'name-field-focused');
+    // What a phone's keyboard does: it changes the text of the focused input. The selector upper-cases.
+    await game.page.keyboard.type('ana');
+    await game.page.keyboard.press('Backspace');
+    await game.page.keyboard.type('ya');
+    probe = await game.until('the typed name', (p) => nameField(p).text === 'ANYA', 5);
+    await game.page.keyboard.press('Enter');
+    await game.until('the field letting go', (p) => !nameField(p).focused, 5);
+    const after = await game.run(() => document.activeElement && document.activeElement.id);
+    if (after === 'murkhold-text-input') throw new Error('the page kept its text input focused');
+  }],
+
+  ['picks-a-character', async (game) => {
+    const probe = await game.probe();
+    const first = probe.chosen.character;
+    const next = centre(game.button(probe, 'NextButton').box);
+    await game.tap(1, next.x, next.y);
+    const picked = await game.until('the next character chosen', (p) => p.chosen.character !== first, 5);
+    // The carousel slides to it; the screenshot shows where it came to rest.
+    await sleep(1200);
+    state.character = picked.chosen.character;
+    console.log(`browser-test: ${first} first, ${picked.chosen.character} after a tap on the next arrow`);
+  }],
+
+  ['new-game-from-the-menu', async (game) => {
+    const probe = await game.until('the play button free', (p) => game.button(p, 'PlayButton').interactable, 60);
+    const play = centre(game.button(probe, 'PlayButton').box);
+    await game.tap(1, play.x, play.y);
+    const started = await game.until('the game scene with its player',
+      (p) => (p.scenes || []).includes('MainGameScene') && p.player && p.room, 60);
+    if ((started.scenes || []).includes('MainMenuScene')) throw new Error('the main menu stayed loaded beside the game');
+    const chosen = started.chosen;
+    if (chosen.name !== 'ANYA' || chosen.character !== state.character) {
+      throw new Error(`the game plays ${chosen.character} as "${chosen.name}", not ${state.character} as ANYA`);
+    }
+    // The level's title shows first; the player takes the controls once it has faded.
+    await game.screenshot(out, 'level-title');
+    await game.until('the player taking the controls', (p) => p.player && p.player.controlled, 20);
+    console.log(`browser-test: a new game from the main menu by taps: ${chosen.character} as ${chosen.name} in room ${started.room}`);
   }],
 
   ['sticks-show', async (game) => {
@@ -205,22 +309,6 @@ const steps = [
       if (!inside) throw new Error(`the ${name} stick is off the screen: ${box}`);
     }
     game.control(probe, 'button', 'roll');
-  }],
-
-  ['sound-starts-on-the-first-tap', async (game) => {
-    const audio = () => game.run(() => Object.values(AL.contexts).map((c) => c.audioCtx.state));
-    const before = await audio();
-    if (before.length === 0) throw new Error('the game made no sound context');
-    if (before.some((s) => s !== 'suspended')) throw new Error(`sound ran before any tap: ${before}`);
-    // A tap on the picture, away from every control.
-    await game.tap(1, PHONE.width / 2, PHONE.height / 3);
-    const end = Date.now() + 5000;
-    let after = before;
-    while (Date.now() < end && after.some((s) => s !== 'running')) {
-      await sleep(50);
-      after = await audio();
-    }
-    if (after.some((s) => s !== 'running')) throw new Error(`the sound did not start on the tap: ${after}`);
   }],
 
   ['walks-through-a-door', async (game) => {
@@ -267,6 +355,26 @@ const steps = [
       await game.fingerUp(1);
     }
     console.log(`browser-test: the player rolled (${probe.rollFrames - before} frames so far)`);
+  }],
+
+  ['pause-button-pauses', async (game) => {
+    let probe = await game.probe();
+    const before = probe.gameState;
+    const pause = centre(game.control(probe, 'button', 'pause').box);
+    await game.tap(1, pause.x, pause.y);
+    probe = await game.until('the pause menu', (p) => p.gameState === 'gamePaused' &&
+      p.buttons.some((b) => b.name === 'ResumeBtn'), 5);
+    const frozen = probe.player.position;
+    await sleep(500);
+    await game.screenshot(out, 'paused');
+    probe = await game.probe();
+    if (probe.player.position.some((v, i) => Math.abs(v - frozen[i]) > 1e-4)) {
+      throw new Error(`the player moved while paused: ${frozen} to ${probe.player.position}`);
+    }
+    const resume = centre(game.button(probe, 'ResumeBtn').box);
+    await game.tap(1, resume.x, resume.y);
+    await game.until('the game going on after resume', (p) => p.gameState === before &&
+      !p.buttons.some((b) => b.name === 'ResumeBtn'), 5);
   }],
 
   ['frames-per-second', async (game) => {
@@ -361,48 +469,45 @@ const steps = [
     // The save is written back to IndexedDB at once; give the browser a moment to commit it.
     await sleep(500);
     await game.page.reload();
-    const probe = await game.until('the game after the reload', (p) => p.running && p.player, 60);
+    const probe = await game.until('the main menu after the reload',
+      (p) => p.running && (p.scenes || []).includes('MainMenuScene'), 60);
     if (probe.settings.soundsVolume !== level) {
       throw new Error(`soundsVolume is ${probe.settings.soundsVolume} after the reload, not the stored ${level}`);
     }
     console.log(`browser-test: soundsVolume ${level}, stored before the reload, read back after it`);
   }],
 
-  ['text-field-brings-up-the-keyboard', async (game) => {
-    // A scene with one text field, put into the game's files before it starts.
-    const scene = readFileSync(join(here, 'TextFieldScene.json'), 'utf8');
-    await game.page.evaluateOnNewDocument((text) => {
-      let module;
-      Object.defineProperty(window, 'Module', {
-        configurable: true,
-        get: () => module,
-        set: (m) => {
-          module = m;
-          if (m.murkholdTestScene) return;
-          m.murkholdTestScene = true;
-          m.preRun = [].concat(m.preRun || [], () => {
-            FS.mkdirTree('/assets/scenes');
-            FS.writeFile('/assets/scenes/WebTextField.json', text);
-          });
-        },
-      });
-    }, scene);
-    await game.page.goto(state.url + '?scene=WebTextField');
-    let probe = await game.until('the text field', (p) => p.running && (p.textFields || []).length === 1, 60);
-    const field = centre(probe.textFields[0].box);
-    await game.tap(1, field.x, field.y);
-    await game.until('the field taking the focus', (p) => p.textFields[0].focused, 5);
-    const focused = await game.run(() => document.activeElement && document.activeElement.id);
-    if (focused !== 'murkhold-text-input') throw new Error(`the page's focus is on "${focused}", not its text input`);
-    // What a phone's keyboard does: it changes the text of the focused input.
-    await game.page.keyboard.type('ANA');
-    await game.page.keyboard.press('Backspace');
-    await game.page.keyboard.type('YA');
-    probe = await game.until('the typed name', (p) => p.textFields[0].text === 'ANYA', 5);
-    await game.page.keyboard.press('Enter');
-    await game.until('the field letting go', (p) => !p.textFields[0].focused, 5);
-    const after = await game.run(() => document.activeElement && document.activeElement.id);
-    if (after === 'murkhold-text-input') throw new Error('the page kept its text input focused');
+  ['app-open-advertisement', async (game) => {
+    // A phone's page with advertisements, as a player gets it: coming back to the tab brings the
+    // app-open advertisement over the menu, and the game waits behind it until its close button.
+    const page = await game.page.browser().newPage();
+    try {
+      await page.emulate({ viewport: PHONE, userAgent: await page.browser().userAgent() });
+      const phone = new Game(page, await page.createCDPSession());
+      await page.goto(state.url + `?seed=${SEED}`);
+      await phone.until('the main menu', (p) => p.running && (p.scenes || []).includes('MainMenuScene'), 60);
+      // Its advertisement loads in the frames' work after a second or so.
+      await sleep(2500);
+      const hide = (hidden) => phone.run((h) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await hide(true);
+      await phone.until('the pause of a hidden tab', (p) => p.paused === true, 5);
+      await hide(false);
+      let probe = await phone.until('the app-open advertisement', (p) => p.buttons.some((b) => b.name === 'Close'), 10);
+      await sleep(300);
+      if (!(await phone.probe()).paused) throw new Error('the game went on behind the advertisement');
+      await phone.screenshot(out, 'app-open-advertisement');
+      const close = centre(phone.button(probe, 'Close').box);
+      await phone.tap(1, close.x, close.y);
+      probe = await phone.until('the menu again', (p) => !p.buttons.some((b) => b.name === 'Close') && p.paused === false, 5);
+      phone.button(probe, 'PlayButton');
+      await phone.screenshot(out, 'advertisement-closed');
+    } finally {
+      await page.close();
+    }
   }],
 
   ['no-sticks-without-touch', async (game) => {
@@ -412,9 +517,12 @@ const steps = [
       await page.emulate({ viewport: { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: false },
         userAgent: await page.browser().userAgent() });
       const desktop = new Game(page, await page.createCDPSession());
-      await page.goto(state.url + `?seed=${SEED}`);
-      const probe = await desktop.until('the game on a desktop', (p) => p.running && p.player, 60);
+      await page.goto(state.url + `?seed=${SEED}&scene=MainGameScene&ads=off`);
+      const probe = await desktop.until('the game on a desktop, past its title',
+        (p) => p.running && p.player && p.player.controlled, 60);
       if ((probe.controls || []).length) throw new Error(`controls show without touch: ${JSON.stringify(probe.controls)}`);
+      // The room fades in once the title has gone.
+      await sleep(1000);
       await desktop.screenshot(out, 'desktop');
     } finally {
       await page.close();

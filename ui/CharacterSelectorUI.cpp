@@ -166,8 +166,9 @@ Routine CharacterSelectorUI::MoveToSelectedCharacterRoutine(int index) {
 void CharacterSelectorUI::UpdatePlayerName() {
     if (!playerNameInput) return;
     std::string shown = UpperCase(playerNameInput->text);
-    // Spaces at the ends go from the field once the typing is over; while typing, a space may be the
-    // start of the next word.
+    // A name never starts with a space. Spaces at its end go from the field once the typing is over; while
+    // typing, a space may be the start of the next word.
+    shown.erase(0, std::min(shown.find_first_not_of(' '), shown.size()));
     if (!playerNameInput->isFocused()) shown = CleanName(shown);
     if (shown != playerNameInput->text) playerNameInput->text = shown;
     if (currentPlayer) currentPlayer->playerName = CleanName(shown);

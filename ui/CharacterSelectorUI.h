@@ -9,9 +9,10 @@
 // the high scores or the instructions keeps the choice. Next and previous step one character (no
 // wrap-around) and slide the container there, easing out and snapping once within 0.01.
 //
-// The name: every edit of the field upper-cases it in the field; the record gets it trimmed of spaces at
-// both ends, so a name of spaces alone is an empty name, for which the game uses the character's own name.
-// When the field lets go of the focus it shows the trimmed name too. The field's character limit
+// The name: every edit of the field upper-cases it in the field and drops spaces at its start (the field
+// is authored to take none there, so they never count against its limit); the record gets it trimmed of
+// spaces at both ends, so a name of spaces alone is an empty name, for which the game uses the character's
+// own name. When the field lets go of the focus it shows the trimmed name too. The field's character limit
 // (kNameLimit, authored on the field) also cuts a longer stored name.
 //
 // Without characters (an empty or unreadable list) there is nothing to show or select: the record is left

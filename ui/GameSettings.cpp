@@ -19,7 +19,7 @@ constexpr std::array<SettingInfo, size_t(Setting::Count)> kSettings{{
      false},
     {Setting::SoundsVolume, SoundEffectManager::kSoundsVolumeKey, 0, SoundEffectManager::kMaxSoundsVolume, 1,
      8, false, false},
-    {Setting::InterfaceScale, "interfaceScale", 0, 100, 10, 0, false, true, kInterfaceScales},
+    {Setting::InterfaceScale, "interfaceScale", 0, 100, 10, 100, false, true, kInterfaceScales},
     {Setting::ScreenShake, "screenShake", 0, 1, 1, 0, true, false},
     {Setting::HitFlash, "hitFlash", 0, 1, 1, 1, true, false},
     {Setting::ShotOutlines, "shotOutlines", 0, 1, 1, 0, true, false},

@@ -1,15 +1,15 @@
 #pragma once
 // The player's settings, kept as integers in the settings store beside the two volume levels
 // (platform/persistence/SettingsStore.h), each with its range, step and default. The defaults leave the
-// game as it is designed: the touch controls as authored, the interface in whole-number steps, the hit
-// flash, plain shots and no screen shake.
+// game as it is designed: the touch controls as authored, the interface at its full size on every window,
+// the hit flash, plain shots and no screen shake.
 //
 // | key              | values                   | default | what it changes                                |
 // |------------------|--------------------------|---------|------------------------------------------------|
 // | "musicVolume"    | 0 … 20                   | 10      | the music level (the music manager owns it)    |
 // | "soundsVolume"   | 0 … 20                   | 8       | the sound effects level (the sound manager's)  |
-// | "interfaceScale" | 0 (crisp), 50 … 100 %    | 0       | the size of every canvas: crisp keeps whole-   |
-// |                  |                          |         | number steps; a share is smooth, at that size  |
+// | "interfaceScale" | 50 … 100 %, 0 (crisp)    | 100     | the size of every canvas: a share is smooth,   |
+// |                  |                          |         | at that size; crisp keeps whole-number steps   |
 // | "screenShake"    | off, on                  | off     | the camera shakes when the player is hit       |
 // | "hitFlash"       | off, on                  | on      | a hurt character flashes red and white         |
 // | "shotOutlines"   | off, on                  | off     | shots outlined by owner: blue the player's,    |
@@ -19,8 +19,9 @@
 // | "stickOpacity"   | 20 … 100 %, by 10        | 100     | the on-screen controls' opacity                |
 // | "stickDeadZone"  | 0 … 50 %, by 5           | 0       | the on-screen sticks' dead zone                |
 //
-// The interface goes no larger than its crisp size, where every screen's layout has room; smaller, and
-// smooth, it keeps its size on every window (the crisp rule halves it just below 720 pixels high).
+// The interface goes no larger than its full size, where every screen's layout has room. Smooth (a share,
+// the default) it keeps its size on every window; crisp rounds the size down to whole pixels per unit,
+// which keeps art pixels even but halves the interface just below 720 pixels high.
 //
 // The volume levels are read and stepped through the music and sound-effect managers when the scene has
 // them (so the mixer follows at once and the managers store them as they do), and straight in the store

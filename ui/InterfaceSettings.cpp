@@ -8,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/TouchControls.h"
 #include "ui/GameSettings.h"
+#include "ui/HandedMirror.h"
 #include "ui/ScreenShake.h"
 #include "ui/TouchControlsLayout.h"
 
@@ -55,6 +56,8 @@ void InterfaceSettings::Apply(World& world) {
         if (!applier) applier = controls->entity().AddComponent<TouchControlsLayout>();
         applier->Apply(layout);
     }
+    for (HandedMirror* mirror : world.FindObjectsOfType<HandedMirror>(true))
+        mirror->Apply(layout.leftHanded);
 }
 
 void InterfaceSettings::Start() {

@@ -82,7 +82,7 @@ void TouchControlsLayout::Apply(const TouchLayoutSettings& s) {
                 position = position + (m.to - m.from) + away * m.growth;
             }
         }
-        if (s.leftHanded) {
+        if (s.leftHanded && Side(a.anchorMin, a.anchorMax).y < 1) {
             rect->anchorMin = Mirrored({a.anchorMax.x, a.anchorMin.y});
             rect->anchorMax = Mirrored({a.anchorMin.x, a.anchorMax.y});
             rect->pivot = Mirrored(a.pivot);

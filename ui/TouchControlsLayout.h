@@ -6,10 +6,12 @@
 // It remembers the authored layout of the canvas's children the first time it applies and always works
 // from that, so applying again (a setting changed) never drifts. Mirroring swaps each child's anchors and
 // pivot across the middle and turns its position round; what lies inside a child (a knob, a label) stays
-// centred in it. A stick is sized about its centre, which moves so that it keeps its gap to the screen's
-// edges, and the controls anchored to the same corner move along with it, straight away from its centre,
-// so they keep their gap to its ring. The fade is a CanvasGroup on the canvas (added when missing) at the
-// authored opacity times the setting.
+// centred in it. Children pinned to the top edge (the map and pause buttons beside the minimap) are not
+// the hands' business and stay where they are, clear of the health and score in the other corner. A stick is
+// sized about its centre, which moves so that it keeps its gap to the screen's edges, and the controls
+// anchored to the same corner move along with it, straight away from its centre, so they keep their gap to
+// its ring. The fade is a CanvasGroup on the canvas (added when missing) at the authored opacity times the
+// setting.
 
 #include <vector>
 

@@ -22,6 +22,7 @@ void TextInput::Fields(FieldVisitor& v) {
     v("text", text);
     v("characterLimit", characterLimit);
     v("allowedCharacters", allowedCharacters);
+    v("leadingSpaces", leadingSpaces);
     v("textComponent", textComponent);
     v("hint", hint);
     v("interactable", interactable);
@@ -58,7 +59,7 @@ bool TextInput::OnTextInput(std::string_view utf8) {
     bool changed = false;
     for (char c : utf8) {
         // Bytes of characters beyond ASCII are all 0x80 or more, so a whole sequence is skipped.
-        if (!Accepts(c)) continue;
+        if (!Accepts(c) || (c == ' ' && text.empty() && !leadingSpaces)) continue;
         if (characterLimit > 0 && text.size() >= size_t(characterLimit)) break;
         text += c;
         changed = true;

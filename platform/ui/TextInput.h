@@ -4,7 +4,8 @@
 // and Return submits and lets go of the focus (not the Return that gave it the focus, when a keyboard's
 // confirm opened the field for typing). Only printable ASCII is taken (the font's letters;
 // control characters and anything beyond ASCII are dropped), limited to allowedCharacters when that is
-// set, and never more than characterLimit characters.
+// set, and never more than characterLimit characters. Without leadingSpaces a space typed into the empty
+// field is dropped, so a name never starts with spaces and they take none of the limit.
 //
 // The typed text reaches it through InputState::AddTypedText (the backend's text input events), read by
 // the focused field in its Update; OnTextInput takes text directly. While focused it asks for text input
@@ -30,6 +31,7 @@ public:
     std::string text;
     int characterLimit = 0;         // 0: no limit
     std::string allowedCharacters;  // empty: every printable ASCII character
+    bool leadingSpaces = true;
     Text* textComponent = nullptr;  // shows the text (and the caret)
     Text* hint = nullptr;           // shown while the field is empty and not focused
     bool interactable = true;

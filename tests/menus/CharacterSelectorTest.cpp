@@ -104,9 +104,10 @@ TEST_F(CharacterSelectorTest, NameIsUpperCasedInTheFieldAndStoredTrimmed) {
     };
     const Case cases[] = {
         {"ada", "ADA", "ADA"},
-        {"  bo b  ", "  BO B  ", "BO B"},
-        {"    ", "    ", ""},  // spaces alone: no name, so the game uses the character's
-        {"abcdefghijklmnop", "ABCDEFGHIJKL", "ABCDEFGHIJKL"},  // the field takes 12
+        {"  bo b  ", "BO B  ", "BO B"},
+        {"    ", "", ""},  // spaces alone: no name, so the game uses the character's
+        {"abcdefghijklmnop", "ABCDEFGHIJKL", "ABCDEFGHIJKL"},           // the field takes 12
+        {"   ada lovelace the great", "ADA LOVELACE", "ADA LOVELACE"},  // leading spaces count for nothing
         {"r2-d2!", "R2-D2!", "R2-D2!"},
     };
     for (const Case& c : cases) {
@@ -117,7 +118,9 @@ TEST_F(CharacterSelectorTest, NameIsUpperCasedInTheFieldAndStoredTrimmed) {
         TextInput* field = s->playerNameInput;
         ASSERT_TRUE(field);
         EXPECT_EQ(field->text, "OLD");
+        // The player empties the field first.
         field->text.clear();
+        s->UpdatePlayerName();
         field->ActivateInputField();
         Type(c.typed);
         EXPECT_EQ(field->text, c.shownWhileTyping);

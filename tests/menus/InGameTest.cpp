@@ -1,6 +1,6 @@
 // The menus inside the game scene: the pause menu (its first show, its volume rows, its settings screen,
-// the way back to the main menu) by keyboard and pad, and the settings the game follows: the hit flash, the
-// screen shake, the shots' outlines and the left-handed controls.
+// the way back to the main menu) and the restart button at the end, by keyboard and pad, and the settings
+// the game follows: the hit flash, the screen shake, the shots' outlines and the left-handed controls.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "combat/Ammo.h"
 #include "combat/AmmoDetailsSO.h"
 #include "combat/Health.h"
+#include "core/DestroyedEvent.h"
 #include "flow/GameManager.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
@@ -18,6 +19,7 @@
 #include "platform/runtime/Entity.h"
 #include "platform/runtime/Time.h"
 #include "platform/runtime/World.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "player/Player.h"
@@ -79,6 +81,28 @@ TEST_F(InGameTest, ThePauseMenuShowsWholeAndQuittingLeavesTimeRunning) {
     EXPECT_TRUE(SceneLoaded("MainMenuScene"));
     EXPECT_FALSE(SceneLoaded("MainGameScene"));
     EXPECT_FLOAT_EQ(Time::TimeScale(), 1);
+}
+
+TEST_F(InGameTest, TheRestartButtonShowsItsFocusAndTakesReturnOrA) {
+    for (Device d : {Device::Keyboard, Device::Pad}) {
+        SCOPED_TRACE(d == Device::Keyboard ? "keyboard" : "pad");
+        OpenGame();
+        player->destroyedEvent->CallDestroyedEvent(true, 0);
+        for (int i = 0; i < 60 * 20 && !Shown("ResetBtn"); ++i)
+            Frames(1);
+        ASSERT_TRUE(Shown("ResetBtn"));
+        // A key press makes the focus show (it hides for touch players).
+        Move(d, {0, 1});
+        EXPECT_EQ(Selected(), "ResetBtn");
+        FocusNavigator* navigator = Navigator();
+        ASSERT_TRUE(navigator && navigator->highlight);
+        EXPECT_TRUE(navigator->focusShown());
+        EXPECT_TRUE(navigator->highlight->entity().activeInHierarchy());
+        Confirm(d);
+        Frames(2);
+        EXPECT_TRUE(SceneLoaded("MainMenuScene"));
+        EXPECT_FALSE(SceneLoaded("MainGameScene"));
+    }
 }
 
 TEST_F(InGameTest, VolumeRowsAndTheSettingsScreenInsideThePauseMenu) {

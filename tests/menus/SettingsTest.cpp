@@ -16,6 +16,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/TouchControls.h"
 #include "ui/GameSettings.h"
+#include "ui/HandedMirror.h"
 #include "ui/InterfaceSettings.h"
 #include "ui/MainMenuUI.h"
 #include "ui/SettingRow.h"
@@ -53,9 +54,10 @@ TEST_F(SettingsTest, RowsStepByKeyboardAndPadAndTheValuesAreKept) {
         Move(d, {0, -1});
         Move(d, {0, -1});
         ASSERT_EQ(Selected(), "Interface");
+        EXPECT_EQ(Shows("Interface"), "100%");
+        Move(d, {1, 0});
         EXPECT_EQ(Shows("Interface"), "CRISP");
         Move(d, {-1, 0});
-        EXPECT_EQ(Shows("Interface"), "100%");
         Move(d, {-1, 0});
         EXPECT_EQ(Shows("Interface"), "90%");
         Move(d, {0, -1});
@@ -115,7 +117,7 @@ TEST_F(SettingsTest, DamagedStoredValuesReadAsTheNearerEndOrTheDefault) {
     for (const Case c :
          {Case{"stickSize", 999, Setting::StickSize, 160},
           Case{"stickOpacity", -5, Setting::StickOpacity, 20},
-          Case{"interfaceScale", 55, Setting::InterfaceScale, 0}, Case{"hitFlash", 7, Setting::HitFlash, 1},
+          Case{"interfaceScale", 55, Setting::InterfaceScale, 100}, Case{"hitFlash", 7, Setting::HitFlash, 1},
           Case{"musicVolume", -3, Setting::MusicVolume, 0}}) {
         SettingsStore::SetInt(c.key, c.stored);
         EXPECT_EQ(GameSettings::Get(c.setting), c.read) << c.key;
@@ -130,14 +132,21 @@ TEST_F(SettingsTest, TheInterfaceIsCrispInWholeStepsOrSmoothAtItsShare) {
     rect->sizeDelta = {100, 100};
     struct Case {
         int interfaceScale;
-        int screenHeight;
+        int screenWidth, screenHeight;
         float factor;
     };
-    for (const Case c : {Case{0, 720, 2}, Case{0, 719, 1}, Case{100, 719, 719.f / 360}, Case{80, 720, 1.6f},
-                         Case{50, 1080, 1.5f}}) {
-        SCOPED_TRACE(c.screenHeight);
-        GameSettings::Set(Setting::InterfaceScale, c.interfaceScale);
+    // -1: nothing stored, the default. Smooth, a screen narrower than 16:9 keeps the whole width (4:3).
+    for (const Case c :
+         {Case{-1, 1280, 719, 719.f / 360}, Case{-1, 960, 540, 1.5f}, Case{-1, 1024, 768, 1.6f},
+          Case{0, 1280, 720, 2}, Case{0, 1280, 719, 1}, Case{0, 1024, 768, 2},
+          Case{100, 1280, 719, 719.f / 360}, Case{80, 1280, 720, 1.6f}, Case{50, 1920, 1080, 1.5f}}) {
+        SCOPED_TRACE(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight));
+        if (c.interfaceScale < 0)
+            GameSettings::ResetAll();
+        else
+            GameSettings::Set(Setting::InterfaceScale, c.interfaceScale);
         InterfaceSettings::Apply(world);
+        world.screenWidth = c.screenWidth;
         world.screenHeight = c.screenHeight;
         EXPECT_FLOAT_EQ(canvas->scaleFactor(), c.factor);
         // The canvas's kept tree follows.
@@ -146,7 +155,8 @@ TEST_F(SettingsTest, TheInterfaceIsCrispInWholeStepsOrSmoothAtItsShare) {
 }
 
 // A touch canvas like the game's: the move stick at the lower left, the look stick and a button beside it
-// at the lower right.
+// at the lower right, the pause button at the top right; and on another canvas a panel that changes sides
+// with them.
 class TouchLayoutTest : public MenuTest {
 protected:
     TouchLayoutTest() {
@@ -162,6 +172,11 @@ protected:
         roll->entity().AddComponent<OnScreenButton>();
         pause = Element(root, "PauseButton", {1, 1}, {-24, -24});
         pause->sizeDelta = {32, 32};
+        Entity* hud = world.CreateEntity("Hud");
+        hud->AddComponent<Canvas>();
+        panel = Element(hud, "Panel", {0.5f, 0}, {-36, 6});
+        panel->pivot = {0.25f, 0};
+        panel->entity().AddComponent<HandedMirror>();
         Frames(1);
     }
     RectTransform* Element(Entity* parent, const char* name, Vector2 anchor, Vector2 position) {
@@ -181,6 +196,7 @@ protected:
     OnScreenStick* look = nullptr;
     RectTransform* roll = nullptr;
     RectTransform* pause = nullptr;
+    RectTransform* panel = nullptr;
 };
 
 TEST_F(TouchLayoutTest, LeftHandedMirrorsTheControlsAndBackAgain) {
@@ -192,8 +208,13 @@ TEST_F(TouchLayoutTest, LeftHandedMirrorsTheControlsAndBackAgain) {
     EXPECT_EQ(Rect(look).anchoredPosition, (Vector2{72, 72}));
     EXPECT_EQ(roll->anchorMax, (Vector2{0, 0}));
     EXPECT_EQ(roll->anchoredPosition, (Vector2{168, 72}));
-    EXPECT_EQ(pause->anchorMin, (Vector2{0, 1}));
-    EXPECT_EQ(pause->anchoredPosition, (Vector2{24, -24}));
+    // The top row (pause, map) stays by the minimap, clear of the health in the other corner.
+    EXPECT_EQ(pause->anchorMin, (Vector2{1, 1}));
+    EXPECT_EQ(pause->anchoredPosition, (Vector2{-24, -24}));
+    // The weapon panel, off the middle away from the look stick's buttons, changes sides with them.
+    EXPECT_EQ(panel->anchorMin, (Vector2{0.5f, 0}));
+    EXPECT_EQ(panel->pivot, (Vector2{0.75f, 0}));
+    EXPECT_EQ(panel->anchoredPosition, (Vector2{36, 6}));
     // On the screen: the move stick now sits where the look stick was.
     EXPECT_EQ(Rect(move).ScreenRect(), (mh::Rect{1280 - 144 - 96, 48, 192, 192}));
     // Applying again changes nothing; switching it off puts the authored layout back.
@@ -204,6 +225,8 @@ TEST_F(TouchLayoutTest, LeftHandedMirrorsTheControlsAndBackAgain) {
     EXPECT_EQ(Rect(move).anchorMin, (Vector2{0, 0}));
     EXPECT_EQ(Rect(move).anchoredPosition, (Vector2{72, 72}));
     EXPECT_EQ(roll->anchoredPosition, (Vector2{-168, 72}));
+    EXPECT_EQ(panel->pivot, (Vector2{0.25f, 0}));
+    EXPECT_EQ(panel->anchoredPosition, (Vector2{-36, 6}));
 }
 
 TEST_F(TouchLayoutTest, BiggerSticksKeepTheirGapsAndTheControlsFade) {

@@ -11,12 +11,45 @@ namespace mh {
 
 namespace {
 
+// Box2D welds the points of a polygon closer than half its linear slop and aborts on a piece left with
+// fewer than three points or without area. Far from the origin, the rounding of world positions turns a
+// thin piece of a sprite's outline into such a sliver in the body's frame; it adds nothing to the shape.
+bool BodyCanHold(const b2Vec2* pts, int n) {
+    const float weld = 0.25f * b2_linearSlop * b2_linearSlop;
+    int distinct = 0;
+    for (int i = 0; i < n; ++i) {
+        bool apart = true;
+        for (int j = 0; j < i && apart; ++j)
+            apart = b2DistanceSquared(pts[i], pts[j]) > weld;
+        distinct += apart ? 1 : 0;
+    }
+    if (distinct < 3) return false;
+    float area = 0;
+    for (int i = 1; i + 1 < n; ++i)
+        area += b2Cross(pts[i] - pts[0], pts[i + 1] - pts[0]);
+    return std::fabs(area) * 0.5f > 1e-5f;
+}
+
 // The farthest a trigger is swept between two steps. Box2D moves no body farther in one step; a trigger
 // that code moves farther was put somewhere, and meets only what it lands on.
 constexpr float kMaxSweep = b2_maxTranslation;
 
+// The farthest from the origin a position or a velocity reaches Box2D. Every value a template gives is
+// bounded when it loads, but scales nested inside each other multiply: a product may be infinite or NaN,
+// and Box2D aborts on those. Far beyond any dungeon, a value is held at this bound (NaN at 0).
+constexpr float kMaxPhysicsCoordinate = 1e6f;
+
+float Fit(float v) {
+    return std::isnan(v) ? 0.f : std::clamp(v, -kMaxPhysicsCoordinate, kMaxPhysicsCoordinate);
+}
+
 b2Vec2 B2(Vector2 v) {
-    return {v.x, v.y};
+    return {Fit(v.x), Fit(v.y)};
+}
+
+// Degrees as Box2D's radians, held the same way.
+float Radians(float degrees) {
+    return Fit(degrees) * math::kDegToRad;
 }
 Vector2 V2(b2Vec2 v) {
     return {v.x, v.y};
@@ -41,7 +74,7 @@ uint32_t PieceSlot(void* data) {
 
 b2Transform Frame(Vector2 position, float degrees) {
     b2Transform xf;
-    xf.Set(B2(position), degrees * math::kDegToRad);
+    xf.Set(B2(position), Radians(degrees));
     return xf;
 }
 bool Same(const b2Transform& a, const b2Transform& b) {
@@ -59,7 +92,7 @@ void ForEachShape(const Collider2D& c, const b2Transform& frame, Emit&& emit) {
             WorldShape w = ShapeInWorld(c);
             b2CircleShape circle;
             circle.m_p = local(w.centre);
-            circle.m_radius = std::max(w.radius, 0.001f);
+            circle.m_radius = std::max(Fit(w.radius), 0.001f);
             emit(circle);
             return;
         }
@@ -72,7 +105,7 @@ void ForEachShape(const Collider2D& c, const b2Transform& frame, Emit&& emit) {
                 pts[i] = local(t.TransformPoint(Vector3(c.offset + corners[i])).xy());
             for (int i = 0; i < 4; ++i)
                 area += b2Cross(pts[i], pts[(i + 1) % 4]);
-            if (std::fabs(area) * 0.5f < 1e-6f) return;
+            if (std::fabs(area) * 0.5f < 1e-6f || !BodyCanHold(pts, 4)) return;
             b2PolygonShape poly;
             poly.Set(pts, 4);
             emit(poly);
@@ -86,6 +119,7 @@ void ForEachShape(const Collider2D& c, const b2Transform& frame, Emit&& emit) {
                 int n = 0;
                 for (Vector2 p : piece)
                     if (n < b2_maxPolygonVertices) pts[n++] = local(p);
+                if (!BodyCanHold(pts, n)) continue;
                 b2PolygonShape poly;
                 poly.Set(pts, n);
                 emit(poly);
@@ -325,7 +359,7 @@ void Box2DPhysics::EnsureBody(Rigidbody2D& rb, BodyRecord& rec) {
                    : rb.bodyType == RigidbodyType2D::Kinematic ? b2_kinematicBody
                                                                : b2_staticBody;
         def.position = B2(pos);
-        def.angle = rot * math::kDegToRad;
+        def.angle = Radians(rot);
         def.fixedRotation = rb.freezeRotation;
         def.gravityScale = rb.gravityScale;
         def.linearDamping = rb.linearDrag;
@@ -341,7 +375,7 @@ void Box2DPhysics::EnsureBody(Rigidbody2D& rb, BodyRecord& rec) {
     // Code moved the entity since the last step: the body jumps there.
     if (pos != rec.lastSynced || rot != rec.lastRotation) {
         if (rec.body) {
-            rec.body->SetTransform(B2(pos), rot * math::kDegToRad);
+            rec.body->SetTransform(B2(pos), Radians(rot));
             rec.body->SetAwake(true);
         } else {
             rec.lightAt = Frame(pos, rot);
@@ -456,7 +490,7 @@ void Box2DPhysics::BuildFixtures(uint32_t slot) {
                 def.type = b2_staticBody;
                 rec.ownStatic = b2world_.CreateBody(&def);
             }
-            rec.ownStatic->SetTransform(frame.p, rot * math::kDegToRad);
+            rec.ownStatic->SetTransform(frame.p, Radians(rot));
             body = rec.ownStatic;
         } else if (rec.ownStatic) {
             b2world_.DestroyBody(rec.ownStatic);
@@ -605,7 +639,7 @@ void Box2DPhysics::Sync() {
             if (!rebuild && (pos != rec.lastSynced || rot != rec.lastRotation)) {
                 // A static collider that was moved: move its frame, keep its shapes.
                 rec.staticFrame = Frame(pos, rot);
-                if (rec.ownStatic) rec.ownStatic->SetTransform(rec.staticFrame.p, rot * math::kDegToRad);
+                if (rec.ownStatic) rec.ownStatic->SetTransform(rec.staticFrame.p, Radians(rot));
                 MoveColliderPieces(rec, rec.staticFrame);
                 rec.lastSynced = pos;
                 rec.lastRotation = rot;

@@ -179,6 +179,26 @@ TEST_F(PhysicsTest, ColliderGeometryWithoutSimulation) {
     EXPECT_EQ(Physics2D::OverlapPoint({2, 2}), nullptr);
 }
 
+// A sprite's outline can hold a sliver: two of its points closer than Box2D keeps apart. The sliver is
+// left out of the body, far from the origin too, and the rest of the outline still touches.
+TEST_F(PhysicsTest, ASliverOfAnOutlineIsLeftOutAndTheRestStillTouches) {
+    Entity* weapon = world.CreateEntity("weapon");
+    weapon->transform().SetPosition({-134, 12, 0});
+    Body(weapon, RigidbodyType2D::Kinematic);
+    auto* sliver = weapon->AddComponent<PolygonCollider2D>();
+    sliver->points = {{0, 0}, {1, 0}, {1, 0.0001f}};
+    sliver->isTrigger = true;
+    sliver->ShapeChanged();
+    auto* blade = weapon->AddComponent<PolygonCollider2D>();
+    blade->points = {{0, 0}, {1, 0}, {1, 0.2f}, {0, 0.2f}};
+    blade->isTrigger = true;
+    blade->ShapeChanged();
+    Entity* door = Box("door", {-133.5f, 12.1f}, {0.5f, 0.5f}, true);
+    auto* doorProbe = door->AddComponent<ContactProbe>();
+    Steps(2);
+    EXPECT_EQ(doorProbe->triggerEnter, 1);
+}
+
 TEST_F(PhysicsTest, ColliderOnAChildMovesWithItsBodyAndTurnsWithIt) {
     Entity* player = Box("player", {0, 0}, {1, 1});
     Rigidbody2D* rb = Body(player);

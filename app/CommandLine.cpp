@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cstdint>
+
+#include "flow/RunCode.h"
 
 namespace mh {
 
@@ -41,6 +44,7 @@ const char* UsageText() {
            "  murkhold [--script FILE] [--stats]         play in a window\n"
            "  murkhold --showcase                        a generated level to look around in\n"
            "  murkhold --headless [--frames N] [--seed N] [--scene NAME] [--script FILE] [--autoplay]\n"
+           "  murkhold --headless --autoplay [--seed N] [--levels N]   the bot plays the game\n"
            "  murkhold dungeon --level N --seed S --png FILE\n"
            "  murkhold path --template T --from X,Y --to X,Y\n"
            "  murkhold validate\n"
@@ -48,7 +52,9 @@ const char* UsageText() {
            "options everywhere: --data-dir DIR  --assets DIR  --seed N\n"
            "in the window: --screenshot FILE --frames N  --stats  --audio-device NAME  --window WxH\n"
            "               --ads on|off|preview\n"
-           "in the game: --debug-tools (I, O, P draw an A* path; T spawns an enemy)\n";
+           "in the game: --debug-tools (I, O, P draw an A* path; T spawns an enemy)\n"
+           "runs: --run CODE  --daily [YYYY-MM-DD]  --record FILE  --replay FILE  --continue\n"
+           "      --frame-cap 30|60\n";
 }
 
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -106,7 +112,18 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             if (!number(a, o.frames)) return std::nullopt;
         } else if (a == "--level") {
             if (!number(a, n)) return std::nullopt;
+            if (n < 1 || n > uint64_t(INT32_MAX)) {  // int(n) would make 4294967297 level 1
+                error = a + " needs a level number from 1, not " + std::to_string(n);
+                return std::nullopt;
+            }
             o.level = int(n);
+        } else if (a == "--levels") {
+            if (!number(a, n)) return std::nullopt;
+            if (n < 1 || n > 1000) {
+                error = a + " needs a number of levels from 1, not " + std::to_string(n);
+                return std::nullopt;
+            }
+            o.levels = int(n);
         } else if (a == "--data-dir") {
             if (!value(a, o.dataDir)) return std::nullopt;
         } else if (a == "--assets") {
@@ -166,6 +183,30 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
                 return std::nullopt;
             }
             o.ads = mode == "off" ? AdsMode::Off : mode == "preview" ? AdsMode::Preview : AdsMode::On;
+        } else if (a == "--run") {
+            if (!value(a, o.runCode)) return std::nullopt;
+        } else if (a == "--daily") {
+            o.daily = true;
+            if (i + 1 < args.size() && !args[i + 1].starts_with("-")) {
+                o.dailyDate = args[++i];
+                if (!IsCalendarDate(o.dailyDate)) {
+                    error = "--daily needs a date as YYYY-MM-DD, not " + o.dailyDate;
+                    return std::nullopt;
+                }
+            }
+        } else if (a == "--record") {
+            if (!value(a, o.recordFile)) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!value(a, o.replayFile)) return std::nullopt;
+        } else if (a == "--continue") {
+            o.continueRun = true;
+        } else if (a == "--frame-cap") {
+            if (!number(a, n)) return std::nullopt;
+            if (n != 30 && n != 60) {
+                error = "--frame-cap needs 30 or 60, not " + std::to_string(n);
+                return std::nullopt;
+            }
+            o.frameCap = int(n);
         } else {
             error = "unknown option " + a;
             return std::nullopt;
@@ -177,6 +218,26 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     }
     if (o.addScore && o.command != Command::Scores) {
         error = "--add belongs to the scores command";
+        return std::nullopt;
+    }
+    {
+        const int ways = int(o.seedGiven) + int(!o.runCode.empty()) + int(o.daily) +
+                         int(!o.replayFile.empty()) + int(o.continueRun);
+        if (ways > 1 && o.command != Command::Dungeon) {
+            error = "--seed, --run, --daily, --replay and --continue each choose the run: give one of them";
+            return std::nullopt;
+        }
+    }
+    if (!o.recordFile.empty() && !o.replayFile.empty()) {
+        error = "--record and --replay do not go together";
+        return std::nullopt;
+    }
+    if (!o.recordFile.empty() && o.continueRun) {
+        error = "--record records a run from its start, not a continued one";
+        return std::nullopt;
+    }
+    if (!o.replayFile.empty() && o.autoplay) {
+        error = "--replay plays the recorded input; the bot does not play beside it";
         return std::nullopt;
     }
     if (o.command == Command::Dungeon && o.pngFile.empty()) {

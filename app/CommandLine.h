@@ -4,6 +4,7 @@
 //   murkhold [--script FILE] [--stats]        the game in a window
 //   murkhold --showcase                       a generated level in a window, to look around in
 //   murkhold --headless [--frames N] [--seed N] [--scene NAME] [--script FILE] [--autoplay]
+//   murkhold --headless --autoplay [--seed N] [--levels N]   the bot plays (app/Autoplay.h)
 //   murkhold dungeon --level N --seed S --png FILE
 //   murkhold path --template T --from X,Y --to X,Y
 //   murkhold validate
@@ -16,6 +17,10 @@
 // In the window: --ads on|off|preview (advertisements, on unless the settings hold "adsEnabled": 0;
 // preview shows the test banner at once and the app-open advertisement a few seconds after it loads).
 // In the game: --debug-tools (the developer's test keys: I, O, P draw an A* path, T spawns an enemy).
+// Runs (window and headless): --run CODE (the run of a run code), --daily [YYYY-MM-DD] (the day's run,
+// today on the UTC calendar unless a date is given), --record FILE (the run's input and state checks),
+// --replay FILE (plays a recording back and checks it), --continue (the run the last session left off),
+// --frame-cap 30|60 (frames drawn a second; the settings' choice unless given).
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +42,8 @@ struct Options {
     std::string scene;
     std::string scriptFile;
     bool autoplay = false;
+    // --levels N: the bot plays that many levels; 0 plays the whole game.
+    int levels = 0;
     int level = 1;
     std::string pngFile;
     std::string scoresFile;
@@ -53,6 +60,13 @@ struct Options {
     bool debugTools = false;
     std::string templatePath;
     int fromX = 0, fromY = 0, toX = 0, toY = 0;
+    std::string runCode;
+    bool daily = false;
+    std::string dailyDate;  // empty: today (UTC)
+    std::string recordFile;
+    std::string replayFile;
+    bool continueRun = false;
+    int frameCap = 0;  // 0: the settings' choice
 };
 
 // Parses argv; on a mistake returns nothing and puts a one-line reason in error.

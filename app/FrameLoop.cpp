@@ -40,12 +40,16 @@ float FrameLoop::NextFrameSeconds() {
 }
 
 bool FrameLoop::Step() {
-    if (world_.quitRequested) return false;
+    if (world_.quitRequested || stopped_) return false;
     float dt = NextFrameSeconds();
     auto workStart = std::chrono::steady_clock::now();
+    FrameHooks* hooks = hooks_ ? hooks_ : programHooks_;
     world_.input().BeginFrame();
+    if (hooks) hooks->BeforePump(world_);
     if (!input_.Pump(world_)) return false;
+    if (hooks) dt = hooks->BeforeTick(world_, dt);
     world_.Tick(dt);
+    if (hooks && !hooks->AfterTick(world_)) stopped_ = true;
     input_.AfterFrame(world_);
     audio_.Update(world_);
     renderer_.Draw(world_);
@@ -60,7 +64,7 @@ void FrameLoop::Present() {
 bool FrameLoop::Frame() {
     if (!Step()) return false;
     Present();
-    return !world_.quitRequested;
+    return !world_.quitRequested && !stopped_;
 }
 
 void FrameLoop::RunFrames(uint64_t frames) {

@@ -45,6 +45,18 @@ private:
     float last_ = 0;
 };
 
+// Work around each frame's Tick that is neither a device nor the world: recording the frame's input and
+// checking a replay. BeforePump runs after InputState::BeginFrame; BeforeTick after the devices pumped,
+// and answers the frame's length (given the loop's own); AfterTick answers false to end the loop after
+// this frame.
+class FrameHooks {
+public:
+    virtual ~FrameHooks() = default;
+    virtual void BeforePump(World& /*world*/) {}
+    virtual float BeforeTick(World& /*world*/, float frameSeconds) { return frameSeconds; }
+    virtual bool AfterTick(World& /*world*/) { return true; }
+};
+
 class FrameLoop {
 public:
     FrameLoop(World& world, InputDevice& input, AudioDevice& audio, RenderDevice& renderer,
@@ -61,6 +73,14 @@ public:
     void RunFrames(uint64_t frames);
     // Runs until done() answers true after a frame, or maxFrames pass. True if done() was reached.
     bool RunUntil(const std::function<bool()>& done, uint64_t maxFrames);
+
+    // One set of hooks at a time (null for none); they outlive the loop's frames.
+    void SetHooks(FrameHooks* hooks) { hooks_ = hooks; }
+    // Hooks for every loop of the program that has none of its own: a run recorded whatever runs its
+    // loop (the bot builds its own). Null for none.
+    static void SetProgramHooks(FrameHooks* hooks) { programHooks_ = hooks; }
+    // The hooks asked to stop: no more frames run.
+    bool stopped() const { return stopped_; }
 
     World& world() { return world_; }
     InputDevice& input() { return input_; }
@@ -81,6 +101,9 @@ private:
     FrameStatistics statistics_;
     std::chrono::steady_clock::time_point lastFrameStart_{};
     bool started_ = false;
+    FrameHooks* hooks_ = nullptr;
+    static inline FrameHooks* programHooks_ = nullptr;
+    bool stopped_ = false;
 };
 
 }  // namespace mh

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/Replay.h"
 #include "platform/headless/InputScript.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -25,7 +26,23 @@ struct WindowedGameOptions {
     bool stats = false;
     // OpenAL's name for the sound device; empty for the system's default.
     std::string audioDevice;
+    // Frames drawn a second at most, 30 or 60 (0: the settings' "frameCap", 60 unless set). The loop
+    // waits out the rest of a frame itself, so without vsync it does not spin a core.
+    int frameCap = 0;
+    // A recording to play back in the window (each drawn frame runs as many recorded frames as its
+    // length holds, so it plays at the recorded speed at any cap); its result line goes to replayResult.
+    std::optional<Replay> replay;
+    std::string* replayResult = nullptr;
+    // Where to record the run, and where it began.
+    struct Record {
+        std::string path;
+        ReplayStart start;
+    };
+    std::optional<Record> record;
 };
+
+// The frame cap a window runs at: the one asked for, else the settings' (30 or 60), else 60.
+int ChosenFrameCap(int asked);
 
 // Runs the world in a window; returns one of the kWindow… exit codes. Without a display it prints one
 // line saying so (the caller adds how to run without a window) and returns kWindowNoDisplay.

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "combat/ActiveWeapon.h"
+#include "combat/Health.h"
+#include "combat/Weapon.h"
+#include "combat/WeaponDetailsSO.h"
 #include "core/DestroyedEvent.h"
 #include "core/GameResources.h"
 #include "core/HelperUtilities.h"
+#include "core/SetActiveWeaponEvent.h"
 #include "core/Settings.h"
 #include "dungeon/DungeonBuilder.h"
 #include "dungeon/DungeonLevelSO.h"
@@ -13,6 +18,7 @@
 #include "dungeon/RoomNodeTypeSO.h"
 #include "enemies/Enemy.h"
 #include "flow/IDungeonOverviewMap.h"
+#include "flow/RunCode.h"
 #include "platform/input/Input.h"
 #include "platform/runtime/Assets.h"
 #include "platform/runtime/Entity.h"
@@ -68,6 +74,7 @@ void GameManager::Fields(FieldVisitor& v) {
     v("pauseMenu", pauseMenu);
     v("messageTextLabel", messageTextLabel);
     v("ResetBtn", ResetBtn);
+    v("runCodeText", runCodeText);
     v("confirmButton", confirmButton);
     v("fadeOverlay", fadeOverlay);
     v("dungeonLevelList", dungeonLevelList);
@@ -132,10 +139,26 @@ void GameManager::Start() {
     scoreMultiplier_ = minScoreMultiplier;
     gameState = previousGameState = GameState::gameStarted;
     gameScore_ = 0;
+    daily_ = RunSession::daily;
+    // Taken once: a restart or the next game from the menu begins at the first level.
+    if (RunSession::continueFrom && RunSession::continueFrom->seed == world().runSeed()) {
+        continueFrom_ = std::move(RunSession::continueFrom);
+        continued_ = true;
+        daily_ = daily_ || continueFrom_->daily;
+        if (!dungeonLevelList.empty())
+            currentDungeonLevelListIndex =
+                std::clamp(continueFrom_->level, 0, int(dungeonLevelList.size()) - 1);
+        gameScore_ = continueFrom_->score;
+        scoreMultiplier_ = std::clamp(continueFrom_->multiplier, minScoreMultiplier, maxScoreMultiplier);
+        ApplyContinuedPlayer();
+        StaticEventHandler::CallScoreChangedEvent(gameScore_, scoreMultiplier_);
+    }
+    RunSession::continueFrom.reset();
     SetMessage("", kWhite);
     if (pauseMenu && pauseMenu->activeSelf()) pauseMenu->SetActive(false);
     if (ResetBtn) ResetBtn->SetActive(false);
     if (confirmButton) confirmButton->SetActive(false);
+    if (runCodeText) runCodeText->text = "RUN " + RunCodeText(world().runSeed());
     // The buttons live in the interface template, out of reach of authored calls into the scene's own
     // entities, so the manager listens to them itself.
     Weak<GameManager> self(this);
@@ -226,6 +249,15 @@ bool GameManager::PlayDungeonLevel(int dungeonLevelListIndex) {
         // The build frees the rooms of the level before; a build that fails without an entrance would
         // otherwise leave both pointing at freed rooms.
         currentRoom_ = previousRoom_ = nullptr;
+        // A continued run builds its level from the streams it was first built from: the same dungeon.
+        RandomStreams& streams = world().random();
+        for (size_t i = 0; i < size_t(RandomStream::Count); ++i) {
+            RandomSource& source = streams[RandomStream(i)];
+            if (continueFrom_)
+                source.SetState(continueFrom_->streams[2 * i], continueFrom_->streams[2 * i + 1]);
+            levelStartStreams_[2 * i] = source.StateWord(0);
+            levelStartStreams_[2 * i + 1] = source.StateWord(1);
+        }
         builder->setCurrentRoom = [this](Room& room) { SetCurrentRoom(&room); };
         // A failed build is logged by the builder itself.
         built = builder->GenerateDungeon(level);
@@ -250,8 +282,65 @@ bool GameManager::PlayDungeonLevel(int dungeonLevelListIndex) {
             spawnPosition = centre;
         player->transform().SetPosition(spawnPosition);
     }
+    if (DungeonBuilder* builder = DungeonBuilder::Instance(); builder && continueFrom_) {
+        for (Room& room : builder->dungeonBuilderRoomDictionary)
+            if (std::find(continueFrom_->clearedRooms.begin(), continueFrom_->clearedRooms.end(), room.id) !=
+                continueFrom_->clearedRooms.end())
+                room.isClearedOfEnemies = true;
+        continueFrom_.reset();
+    }
     levelTextRoutine_ = StartRoutine(DisplayDungeonLevelText());
+    SaveRunPoint();
     return true;
+}
+
+void GameManager::SaveRunPoint() {
+    if (IsGameOver() || !RunSession::onSavePoint) return;
+    RunSavePoint point;
+    point.seed = world().runSeed();
+    point.contentVersion = kContentVersion;
+    point.level = currentDungeonLevelListIndex;
+    point.score = gameScore_;
+    point.multiplier = scoreMultiplier_;
+    point.streams = levelStartStreams_;
+    point.daily = daily_;
+    if (Player* player = player_.Get()) {
+        if (player->health) point.health = player->health->currentHealth;
+        for (const Weapon* weapon : player->weaponList)
+            point.weapons.push_back({Assets::PathOf(weapon->weaponDetails), weapon->weaponClipRemainingAmmo,
+                                     weapon->weaponRemainingAmmo});
+        if (player->activeWeapon && player->activeWeapon->GetCurrentWeapon())
+            point.activeWeapon = player->activeWeapon->GetCurrentWeapon()->weaponListPosition;
+    }
+    if (DungeonBuilder* builder = DungeonBuilder::Instance())
+        for (const Room& room : builder->dungeonBuilderRoomDictionary)
+            if (room.isClearedOfEnemies) point.clearedRooms.push_back(room.id);
+    RunSession::onSavePoint(point);
+}
+
+void GameManager::ApplyContinuedPlayer() {
+    Player* player = player_.Get();
+    if (!player || !continueFrom_) return;
+    // Before the player's health starts, so its first announcement carries the saved health.
+    if (player->health)
+        player->health->currentHealth =
+            std::clamp(continueFrom_->health, 1, std::max(1, player->health->GetStartingHealth()));
+    Weapon* active = nullptr;
+    for (const RunSavedWeapon& saved : continueFrom_->weapons) {
+        const WeaponDetailsSO* details = Assets::Load<WeaponDetailsSO>(saved.weapon);
+        if (!details) continue;
+        Weapon* weapon = nullptr;
+        for (Weapon* held : player->weaponList)
+            if (held->weaponDetails == details) weapon = held;
+        if (!weapon) weapon = player->AddWeaponToPlayer(details);
+        if (!weapon) continue;
+        // As saved: a weapon of endless ammunition counts its total below zero.
+        weapon->weaponRemainingAmmo = saved.total;
+        weapon->weaponClipRemainingAmmo = saved.clip;
+        if (weapon->weaponListPosition == continueFrom_->activeWeapon) active = weapon;
+    }
+    if (active && player->setActiveWeaponEvent)
+        player->setActiveWeaponEvent->CallSetActiveWeaponEvent(active);
 }
 
 void GameManager::RoomEnemiesDefeated() {
@@ -367,9 +456,11 @@ void GameManager::RestartGame() {
         return;
     }
     // Without a main menu the game starts over at once, as a new run with a seed of its own.
-    const uint64_t seed = FreshRunSeed();
+    const uint64_t seed = FreshShareableSeed();
+    RunSession::daily = false;
     world().SeedRun(seed);
     Log::Info("seed " + std::to_string(seed));
+    Log::Info("run " + RunCodeText(seed));
     world().LoadScene(kMainGameScene);
 }
 
@@ -404,6 +495,7 @@ void GameManager::StaticEventHandler_OnRoomChanged(const RoomChangedEventArgs& r
 
 void GameManager::StaticEventHandler_OnRoomEnemiesDefeated(const RoomEnemiesDefeatedArgs& /*args*/) {
     RoomEnemiesDefeated();
+    SaveRunPoint();
 }
 
 void GameManager::StaticEventHandler_OnPointsScored(const PointsScoredArgs& pointsScoredArgs) {
@@ -574,6 +666,8 @@ Routine GameManager::LevelCompleted() {
 
 std::string GameManager::RankScore() {
     SetPlayerControl(false);
+    // The run is over: nothing is left to continue.
+    if (RunSession::onRunOver) RunSession::onRunOver();
     const int tableSize = Settings::numberOfHighScoresToSave;
     HighScoreManager* highScores = HighScoreManager::Instance();
     if (!highScores) Log::Info("No HighScoreManager in the scene: the score is not ranked");
@@ -585,8 +679,10 @@ std::string GameManager::RankScore() {
     const DungeonLevelSO* level = GetCurrentDungeonLevel();
     Score score;
     score.playerName = name;
-    score.levelDescription = "LEVEL " + std::to_string(currentDungeonLevelListIndex + 1) + " - " +
-                             Upper(level ? level->levelName : std::string());
+    score.levelDescription =
+        RunSession::MarkLevelText("LEVEL " + std::to_string(currentDungeonLevelListIndex + 1) + " - " +
+                                      Upper(level ? level->levelName : std::string()),
+                                  daily_, continued_);
     score.playerScore = gameScore_;
     highScores->AddScore(std::move(score), rank);
     return "YOUR SCORE IS RANKED " + std::to_string(rank) + " IN THE TOP " + std::to_string(tableSize);

@@ -29,16 +29,27 @@
 // the on-screen map button; the map shows while the action is held) and "confirm". Escape and Tab in the
 // same frame: the pause wins and the map waits for its next press.
 //
+// Save points: at every level's start and after every room cleared, the run (its seed, level, score,
+// multiplier, the player's health, weapons and ammunition, the rooms cleared, and the random streams as
+// the level's build found them) goes to RunSession::onSavePoint; the end of the game calls
+// RunSession::onRunOver. A game that starts with RunSession::continueFrom set takes that point: its level
+// is built again from the saved streams (the same dungeon), its cleared rooms stay cleared, and the player
+// has what was saved. Its score entry is marked continued, and a daily run's is marked daily. The end
+// screens show the run's code above the restart button (runCodeText).
+//
 // A level that cannot be built shows a message and the restart button. Restarting loads "MainMenuScene"
 // when the game has one, and otherwise starts a new run of "MainGameScene" with a fresh seed.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/SingletonComponent.h"
 #include "core/StaticEventHandler.h"
+#include "flow/RunSession.h"
 #include "platform/runtime/FieldVisitor.h"
 #include "platform/runtime/Math.h"
 #include "platform/runtime/Object.h"
@@ -100,6 +111,8 @@ public:
     // The restart button: shown by the end-of-game sequences before their last wait, hidden whenever a
     // message ends; pressing it (or "confirm" while it shows) calls ResetLevel.
     Entity* ResetBtn = nullptr;
+    // Shown with the restart button: the run's code ("RUN MURK-0115-NM7X"), to share or play again.
+    Text* runCodeText = nullptr;
     // Shown while the level end waits for "confirm"; pressing it counts as "confirm".
     Entity* confirmButton = nullptr;
     // The full-screen group the fades animate (opacity 0 … 1); its entity's Image is the background whose
@@ -196,6 +209,11 @@ private:
     // Leaves the pause menu and the overview map (the loss comes over them).
     void CloseMenusForGameEnd();
 
+    // Save points (flow/RunSession.h): the run as it stands, with the level's start from before its build.
+    void SaveRunPoint();
+    // A continued run's player: health, weapons and ammunition as saved.
+    void ApplyContinuedPlayer();
+
     // Steps 1 to 4 shared by the won and lost sequences: the player held, the score ranked and stored.
     // Returns the rank text.
     std::string RankScore();
@@ -255,6 +273,12 @@ private:
     bool confirmPressed_ = false;
     // The scene change of the restart has been asked for.
     bool restartRequested_ = false;
+    // The run's save points: the gameplay streams as the current level's build found them, the point a
+    // continued run began from (until its level is built), and the run's marks for its score entry.
+    std::array<uint64_t, 2 * size_t(RandomStream::Count)> levelStartStreams_{};
+    std::optional<RunSavePoint> continueFrom_;
+    bool continued_ = false;
+    bool daily_ = false;
 };
 
 }  // namespace mh

@@ -5,6 +5,9 @@
 #include "audio/MusicManager.h"
 #include "audio/MusicTrackSO.h"
 #include "core/GameResources.h"
+#include "flow/RunCode.h"
+#include "flow/RunSave.h"
+#include "flow/RunSession.h"
 #include "platform/runtime/Entity.h"
 #include "platform/runtime/FieldVisitor.h"
 #include "platform/runtime/Log.h"
@@ -33,6 +36,8 @@ void MainMenuUI::Fields(FieldVisitor& v) {
     v("isHighScoresSceneLoaded", isHighScoresSceneLoaded);
     v("settingsButton", settingsButton);
     v("settingsMenu", settingsMenu);
+    v("dailyButton", dailyButton);
+    v("continueButton", continueButton);
 }
 
 void MainMenuUI::Start() {
@@ -46,6 +51,7 @@ void MainMenuUI::Start() {
     }
     world().LoadScene(kCharacterSelectorScene, LoadSceneMode::Additive);
     Show(returnToMainMenuButton, false);
+    Show(continueButton, LoadRunSave().has_value());
 }
 
 void MainMenuUI::Update() {
@@ -74,9 +80,37 @@ void MainMenuUI::ShowMenuButtons(bool shown) {
     Show(highScoresButton, shown);
     Show(instructionsButton, shown);
     Show(settingsButton, shown);
+    Show(dailyButton, shown);
+    Show(continueButton, shown && LoadRunSave().has_value());
 }
 
 void MainMenuUI::PlayGame() {
+    world().LoadScene(kMainGameScene);
+}
+
+void MainMenuUI::PlayDaily() {
+    const std::string date = TodayUtc();
+    const uint64_t seed = DailySeed(date);
+    RunSession::daily = true;
+    world().SeedRun(seed);
+    Log::Info("daily run of " + date);
+    Log::Info("seed " + std::to_string(seed));
+    Log::Info("run " + RunCodeText(seed));
+    world().LoadScene(kMainGameScene);
+}
+
+void MainMenuUI::ContinueGame() {
+    std::optional<RunSavePoint> save = LoadRunSave();
+    if (!save) {
+        Show(continueButton, false);
+        return;
+    }
+    world().SeedRun(save->seed);
+    RunSession::daily = save->daily;
+    Log::Info("continuing the saved run on level " + std::to_string(save->level + 1));
+    Log::Info("seed " + std::to_string(save->seed));
+    Log::Info("run " + RunCodeText(save->seed));
+    RunSession::continueFrom = std::move(save);
     world().LoadScene(kMainGameScene);
 }
 

@@ -12,7 +12,8 @@
 // loads nothing twice), and coming back selects the button that left.
 //
 // The settings button opens the settings screen over the menu (settingsMenu); it is hidden with the
-// others in the detail view.
+// others in the detail view. So are the daily button (the day's run, marked daily in its score entry) and
+// the continue button, which shows only while a saved run is there to go on with.
 
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     bool isInstructionSceneLoaded = false;
     bool isHighScoresSceneLoaded = false;
     Entity* settingsButton = nullptr;
+    // The day's run (the same dungeons for everyone on this UTC date), and the run a closed game left,
+    // shown only while there is one to continue.
+    Entity* dailyButton = nullptr;
+    Entity* continueButton = nullptr;
     SettingsMenuUI* settingsMenu = nullptr;
 
     void Fields(FieldVisitor& v) override;
@@ -52,6 +57,8 @@ public:
     void LoadInstructions();
     void LoadCharacterSelector();
     void OpenSettings();
+    void PlayDaily();
+    void ContinueGame();
 
 private:
     void ShowMenuButtons(bool shown);

@@ -5,6 +5,7 @@
 #include "audio/MusicManager.h"
 #include "audio/SoundEffectManager.h"
 #include "flow/GameManager.h"
+#include "flow/RunCode.h"
 #include "platform/input/Input.h"
 #include "platform/runtime/Assets.h"
 #include "platform/runtime/Entity.h"
@@ -26,6 +27,7 @@ void PauseMenuUI::Fields(FieldVisitor& v) {
     v("musicLevelText", musicLevelText);
     v("soundsLevelText", soundsLevelText);
     v("seedText", seedText);
+    v("runCodeText", runCodeText);
     v("settingsMenu", settingsMenu);
 }
 
@@ -62,6 +64,7 @@ Routine PauseMenuUI::InitializeUI() {
     ShowSoundsLevel();
     ShowMusicLevel();
     if (seedText) seedText->text = SeedText(world().runSeed());
+    if (runCodeText) runCodeText->text = RunCodeText(world().runSeed());
 }
 
 void PauseMenuUI::ShowMusicLevel() {

@@ -5,8 +5,8 @@
 // makes no difference and game time never stops at the scene's start.
 //
 // Each time it is shown it waits one frame (the managers have read their stored levels by then) and writes
-// the music and sound levels as plain integers and the run's seed ("seed 1234567"), so a run can be played
-// again with --seed. Every label is optional.
+// the music and sound levels as plain integers, the run's seed ("seed 1234567") and its code
+// ("MURK-0115-N87C"), so a run can be played again with --seed or --run. Every label is optional.
 //
 // Operations for its buttons: ResumeGame (the "back" action too: Escape or a pad's B; Escape is also the
 // pause action, which the game manager handles, so a frame with both resumes once), LoadMainMenu, the
@@ -35,6 +35,7 @@ public:
     Text* musicLevelText = nullptr;
     Text* soundsLevelText = nullptr;
     Text* seedText = nullptr;
+    Text* runCodeText = nullptr;
     SettingsMenuUI* settingsMenu = nullptr;
 
     void Fields(FieldVisitor& v) override;

@@ -5,6 +5,7 @@
 #include "ui/CharacterSelectorUI.h"
 #include "ui/DisplayHighScoresUI.h"
 #include "ui/DungeonMap.h"
+#include "ui/HandedMirror.h"
 #include "ui/HealthUI.h"
 #include "ui/HighScoreManager.h"
 #include "ui/InterfaceSettings.h"
@@ -44,7 +45,9 @@ void RegisterUiTypes(ComponentRegistry& registry) {
         .Operation("LoadHighScores", &MainMenuUI::LoadHighScores)
         .Operation("LoadInstructions", &MainMenuUI::LoadInstructions)
         .Operation("LoadCharacterSelector", &MainMenuUI::LoadCharacterSelector)
-        .Operation("OpenSettings", &MainMenuUI::OpenSettings);
+        .Operation("OpenSettings", &MainMenuUI::OpenSettings)
+        .Operation("PlayDaily", &MainMenuUI::PlayDaily)
+        .Operation("ContinueGame", &MainMenuUI::ContinueGame);
     registry.Register<CharacterSelectorUI>("CharacterSelectorUI")
         .Operation("NextCharacter", &CharacterSelectorUI::NextCharacter)
         .Operation("PreviousCharacter", &CharacterSelectorUI::PreviousCharacter)
@@ -59,6 +62,7 @@ void RegisterUiTypes(ComponentRegistry& registry) {
         .Operation("Decrease", &SettingRow::Decrease);
     registry.Register<InterfaceSettings>("InterfaceSettings");
     registry.Register<TouchControlsLayout>("TouchControlsLayout");
+    registry.Register<HandedMirror>("HandedMirror");
     registry.Register<ScreenShake>("ScreenShake");
     registry.Register<Minimap>("Minimap");
     registry.Register<DungeonMap>("DungeonMap")

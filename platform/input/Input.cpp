@@ -229,6 +229,21 @@ bool InputState::GetButtonFrom(std::string_view name, InputSource source) const 
     return b && (b->heldBy >> unsigned(source)) & 1u;
 }
 
+Vector2 InputState::StickFrom(std::string_view name, InputSource source) const {
+    for (const NamedStick& s : sticks_)
+        if (s.name == name) return s.bySource[size_t(source)];
+    return {};
+}
+
+std::vector<std::string_view> InputState::ActionNames() const {
+    std::vector<std::string_view> names;
+    for (const NamedButton& b : buttons_)
+        names.push_back(b.name);
+    for (const NamedStick& s : sticks_)
+        names.push_back(s.name);
+    return names;
+}
+
 const InputState::NamedButton* InputState::FindButton(std::string_view name) const {
     for (const NamedButton& b : buttons_)
         if (b.name == name) return &b;

@@ -141,6 +141,10 @@ public:
     void SetButtonNextFrame(std::string_view name, bool down, InputSource source);
     // Whether one source holds the button (a reader that must tell the mouse's fire from a pad's).
     bool GetButtonFrom(std::string_view name, InputSource source) const;
+    // One source's part of a stick, and the names of every action any source has touched (recordings
+    // of a run read what a device wrote through these).
+    Vector2 StickFrom(std::string_view name, InputSource source) const;
+    std::vector<std::string_view> ActionNames() const;
     // An action stick's value from one source (components −1 … 1).
     void SetStick(std::string_view name, Vector2 value, InputSource source = InputSource::Script);
     void SetPointerVisible(bool visible) { pointerVisible_ = visible; }

@@ -279,6 +279,10 @@ void OpenAlAudio::Update(World& world) {
     }
 }
 
+void OpenAlAudio::SetMasterGain(float gain) {
+    if (impl_->MakeCurrent()) alListenerf(AL_GAIN, std::clamp(gain, 0.f, 1.f));
+}
+
 bool OpenAlAudio::hasDevice() const {
     return impl_->context != nullptr;
 }

@@ -39,6 +39,10 @@ public:
     // Call once per frame, after World::Tick.
     void Update(World& world) override;
 
+    // The gain of everything the game plays (0 … 1, 1 unless set): the window fades it out while the game
+    // is in the background and back in when it returns.
+    void SetMasterGain(float gain);
+
     bool hasDevice() const override;
     // OpenAL's name for the open device; "" when silent.
     std::string deviceName() const override;

@@ -32,6 +32,13 @@ public:
     uint32_t NextU32();
     // The generator's position, for state hashes and replays.
     uint64_t StateWord(int i) const { return state_[i & 1]; }
+    // Puts the generator back where StateWord read it (a saved run goes on from its level's start). Two
+    // zero words, which the generator can never reach, leave it as it is.
+    void SetState(uint64_t word0, uint64_t word1) {
+        if (word0 == 0 && word1 == 0) return;
+        state_[0] = word0;
+        state_[1] = word1;
+    }
 
 private:
     uint64_t state_[2];

@@ -134,6 +134,7 @@ void World::FixedStep() {
 }
 
 void World::SetApplicationPaused(bool paused) {
+    applicationPaused_ = paused;
     HookScope scope(*this);
     size_t count = components_.size();
     for (size_t i = 0; i < count; ++i)

@@ -120,6 +120,8 @@ public:
     float screenReservedTop = 0;
     // Sends OnApplicationPause to every live component.
     void SetApplicationPaused(bool paused);
+    // What the last SetApplicationPaused said (recordings of a run keep it).
+    bool applicationPaused() const { return applicationPaused_; }
     bool quitRequested = false;
 
     // --- Entities ---------------------------------------------------------------------------------------
@@ -185,6 +187,7 @@ public:
     void AttachAll(std::vector<DetachedTree> trees, Scene* scene);
 
 private:
+    bool applicationPaused_ = false;
     friend class Entity;
     friend class Component;
     friend class Transform;

@@ -87,6 +87,10 @@ void SdlWindow::WindowSize(int& width, int& height) const {
     SDL_GetWindowSize(window_, &width, &height);
 }
 
+bool SdlWindow::HasInputFocus() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 std::string SdlSystemDataFolder() {
     char* pref = SDL_GetPrefPath("Murkhold", "Murkhold");
     if (!pref) {

@@ -42,6 +42,8 @@ public:
     // The GL context's drawable size in pixels, and the window's size in points.
     void DrawableSize(int& width, int& height) const;
     void WindowSize(int& width, int& height) const;
+    // The window has the keyboard's focus (the player's attention).
+    bool HasInputFocus() const;
     const WindowOptions& options() const { return options_; }
 
 private:

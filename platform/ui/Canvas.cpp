@@ -17,6 +17,7 @@ void Canvas::Fields(FieldVisitor& v) {
     v("scaleMode", scaleMode);
     v("wholeScale", wholeScale);
     v("sortingOrder", sortingOrder);
+    v("fitBelowReservedTop", fitBelowReservedTop);
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0)
         v.ReportError("referenceResolution", "must be greater than 0 both ways");
 }
@@ -74,6 +75,9 @@ float Canvas::ScaleFactorFor(int screenWidth, int screenHeight) const {
     float raw = scaleMode == CanvasScaleMode::MatchHeight  ? byHeight
                 : scaleMode == CanvasScaleMode::MatchWidth ? byWidth
                                                            : std::min(byWidth, byHeight);
+    // Smooth, the reference width stays on a screen narrower than it (4:3, 16:10) too.
+    if (g_userScale.smooth && scaleMode == CanvasScaleMode::MatchHeight && byWidth > 0)
+        raw = std::min(raw, byWidth);
     raw *= g_userScale.factor;
     if (!(raw > 0)) return 1;
     return wholeScale && !g_userScale.smooth && raw >= 1 ? std::floor(raw) : raw;
@@ -81,7 +85,13 @@ float Canvas::ScaleFactorFor(int screenWidth, int screenHeight) const {
 
 float Canvas::scaleFactor() const {
     const World& w = world();
-    return ScaleFactorFor(w.screenWidth, w.screenHeight);
+    float s = ScaleFactorFor(w.screenWidth, w.screenHeight);
+    if (fitBelowReservedTop && !coversReservedTop && w.screenReservedTop > 0 && referenceResolution.y > 0) {
+        const float room =
+            float(w.screenHeight) - w.screenSafeInsets.top - w.screenSafeInsets.bottom - w.screenReservedTop;
+        if (room > 0) s = std::min(s, room / referenceResolution.y);
+    }
+    return s;
 }
 
 Vector2 Canvas::size() const {

@@ -13,7 +13,9 @@
 // The player may size the interface (the settings screen): SetUserScale multiplies every canvas's factor,
 // and with smooth the factor is used as it comes instead of being rounded down, so the interface keeps its
 // size on every screen (just below 720 pixels high the whole-number rule halves it) at the cost of art
-// pixels of slightly unequal sizes. It holds for every canvas of the program.
+// pixels of slightly unequal sizes; smooth, MatchHeight also keeps the reference width on the screen, so a
+// screen narrower than the reference's shape (4:3, 16:10) shows the whole layout, a little smaller. It
+// holds for every canvas of the program.
 //
 // The screen is World::screenWidth × screenHeight. Canvases draw in the order of sortingOrder (lowest
 // first, ties in creation order); a canvas is a root: a Canvas below another canvas's entity counts as an
@@ -54,6 +56,10 @@ public:
     // Lays out over the band World::screenReservedTop keeps for an advertisement banner too (the banner's
     // own canvases); every other root canvas stays below it.
     bool coversReservedTop = false;
+    // For a screen that needs its whole reference height: while the band is kept, the canvas shrinks
+    // (without rounding to whole pixels) so the reference height still fits below it, instead of its
+    // elements crowding into each other.
+    bool fitBelowReservedTop = false;
 
     void Fields(FieldVisitor& v) override;
     void OnCreate() override;

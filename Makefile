@@ -53,6 +53,19 @@ play-web: web
 test-web:
 	JOBS=$(JOBS) bash scripts/web-test.sh
 
+# Hardening (scripts/fuzz.sh, scripts/soak.sh): every reader of an outside file under libFuzzer for
+# FUZZ_SECONDS seconds each (clang; build/fuzz), and the soak of the whole game; each prints one table.
+# make test only replays the stored fuzz corpora (test_fuzz).
+.PHONY: fuzz soak
+FUZZ_SECONDS ?= 60
+
+fuzz:
+	bash scripts/setup.sh fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz.sh
+
+soak: setup debug release
+	JOBS=$(JOBS) bash scripts/soak.sh build/debug build/release
+
 # assets/baked is at most the link that murkhold_tiled_link makes (the bakers write into build/).
 clean:
 	rm -rf build assets/baked

@@ -3,6 +3,7 @@
 #include "platform/runtime/ComponentRegistry.h"
 #include "platform/runtime/Entity.h"
 #include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Limits.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Prefab.h"
 #include "platform/runtime/Resources.h"
@@ -13,6 +14,10 @@ namespace mh {
 
 void Pool::Fields(FieldVisitor& v) {
     v("poolSize", poolSize);
+    if (poolSize < 0 || poolSize > kMaxPoolSize) {
+        v.ReportError("poolSize", "must be from 0 to " + std::to_string(kMaxPoolSize));
+        poolSize = 0;
+    }
     v("prefab", prefab);
     v("componentType", componentType);
 }

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and playing Murkhold needs.
 # Safe to run again: packages already present are left alone.
+#
+#   scripts/setup.sh          what make play and make test need
+#   scripts/setup.sh fuzz     that, and clang for make fuzz
 set -euo pipefail
 
 packages=(
@@ -15,6 +18,12 @@ packages=(
   # EGL vendor libraries, and the swrast/llvmpipe rasteriser.
   libgles2 libglx-mesa0 libegl-mesa0 libgl1-mesa-dri
 )
+
+# make fuzz: clang with libFuzzer, its sanitizers and their symbolizer (clang 16: 14 cannot compile
+# GCC 12's <ranges>). Only fuzzing needs them, so a plain build does not download them.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang-16 libclang-rt-16-dev llvm-16)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -19,13 +19,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/Limits.h"
 #include "ui/HighScores.h"
 
 namespace mh {
 
 inline constexpr const char* kHighScoresFileName = "/MurkholdHighScores.dat";
-// A real table is a few kilobytes; a file larger than this is not one.
-inline constexpr size_t kMaxHighScoresFileBytes = size_t(1) << 20;
 
 // DataFolder() + "/MurkholdHighScores.dat".
 std::string HighScoresFilePath();

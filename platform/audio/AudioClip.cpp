@@ -6,11 +6,10 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/audio/OggVorbis.h"
 #include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/FileBytes.h"
 #include "platform/runtime/Log.h"
 
 namespace mh {
@@ -29,11 +28,19 @@ bool StartsWith(const std::vector<uint8_t>& b, const char* magic) {
     return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
 }
 
-bool ReadBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+bool ReadBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::string text;
+    if (ReadFileBytes(path, kMaxClipFileBytes, text, error) != FileReadStatus::Read) return false;
+    bytes.assign(text.begin(), text.end());
+    return true;
+}
+
+bool RateSupported(long rate) {
+    return rate >= kMinSampleRate && rate <= kMaxSampleRate;
+}
+
+std::string RateRange() {
+    return std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz";
 }
 
 class PcmStream final : public AudioStream {
@@ -108,8 +115,12 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(const std::vector<uint8_t>& b, std
         }
         pos = body + size + (size & 1);
     }
-    if (format != 1 || (bits != 8 && bits != 16) || channels < 1 || channels > 2 || rate <= 0) {
+    if (format != 1 || (bits != 8 && bits != 16) || channels < 1 || channels > 2) {
         error = "only 8- or 16-bit PCM WAV with one or two channels is supported";
+        return nullptr;
+    }
+    if (!RateSupported(rate)) {
+        error = "sample rate " + std::to_string(rate) + " is not from " + RateRange();
         return nullptr;
     }
     if (!data) {
@@ -135,6 +146,16 @@ std::unique_ptr<AudioClip> AudioClip::FromOgg(std::vector<uint8_t> bytes, bool s
     OggVorbisInfo info;
     std::unique_ptr<AudioStream> decoder = OpenOggVorbis(shared, info, error);
     if (!decoder) return nullptr;
+    // The header's rate and the last page's length are claims: checked before a buffer is sized by them.
+    if (!RateSupported(info.sampleRate)) {
+        error = "sample rate " + std::to_string(info.sampleRate) + " is not from " + RateRange();
+        return nullptr;
+    }
+    if (!streaming && info.frames > kMaxDecodedClipFrames) {
+        error = "more than " + std::to_string(kMaxDecodedClipFrames) +
+                " frames to decode whole (a clip that long streams)";
+        return nullptr;
+    }
     auto clip = std::unique_ptr<AudioClip>(new AudioClip());
     clip->channels_ = info.channels;
     clip->sampleRate_ = info.sampleRate;
@@ -178,8 +199,9 @@ std::unique_ptr<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, std:
 
 std::unique_ptr<AudioClip> AudioClip::LoadFromFile(const AssetFile& file) {
     std::vector<uint8_t> bytes;
-    if (!ReadBytes(file.fullPath, bytes)) {
-        Log::Error(file.path + ": cannot be opened");
+    std::string why;
+    if (!ReadBytes(file.fullPath, bytes, why)) {
+        Log::Error(file.path + ": cannot be read (" + (why.empty() ? "missing" : why) + ")");
         return nullptr;
     }
     std::optional<bool> streaming;
@@ -193,8 +215,8 @@ std::unique_ptr<AudioClip> AudioClip::LoadFromFile(const AssetFile& file) {
             Log::Error(file.path + ": file: sound " + (d.file.empty() ? "(none)" : d.file) + " is missing");
             return nullptr;
         }
-        if (!ReadBytes(full, bytes)) {
-            Log::Error(d.file + ": cannot be opened");
+        if (!ReadBytes(full, bytes, why)) {
+            Log::Error(d.file + ": cannot be read (" + (why.empty() ? "missing" : why) + ")");
             return nullptr;
         }
         streaming = d.streaming;

@@ -1,7 +1,12 @@
 // The one PNG encoder of the program, on stb_image_write.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/render/PngFile.h"
 
@@ -46,10 +51,47 @@ bool WritePngFile(const std::filesystem::path& file, int width, int height, int 
         error = "the picture's size does not match its pixels";
         return false;
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out || !out.flush()) {
-        error = "cannot write " + file.string();
+    // A picture replaces a file whole or not at all: the bytes go to a temporary file beside it, are
+    // flushed and renamed over it, so a full disk or a kill never leaves half a PNG. Only a regular file
+    // is replaced (renaming over /dev/full would replace the device).
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = "cannot write " + file.string() + ": it is not a regular file";
+        return false;
+    }
+    std::filesystem::path temporary = file;
+    temporary += ".tmp" + std::to_string(::getpid());
+    ::unlink(temporary.c_str());
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const uint8_t* p = bytes.data();
+    size_t left = bytes.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) {
+            p += n;
+            left -= size_t(n);
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        error = "cannot write " + file.string() + ": " + std::strerror(saved ? saved : EIO);
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/runtime/JsonFieldReader.h"
+
 namespace mh {
 
 void InputScript::Add(Event e) {
@@ -104,8 +106,11 @@ std::optional<InputScript> InputScript::FromJson(std::string_view text, std::str
     }
     InputScript script;
     auto vec = [](const nlohmann::json& v, Vector2& out) {
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
-        out = {v[0].get<float>(), v[1].get<float>()};
+        // Through ToFloat: 1e300 narrowed to a float unchecked is undefined.
+        std::optional<float> x = v.is_array() && v.size() == 2 ? json_numbers::ToFloat(v[0]) : std::nullopt;
+        std::optional<float> y = x ? json_numbers::ToFloat(v[1]) : std::nullopt;
+        if (!y) return false;
+        out = {*x, *y};
         return true;
     };
     size_t i = 0;

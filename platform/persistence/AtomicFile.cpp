@@ -53,7 +53,11 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     }
     std::filesystem::path temporary = path;
     temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Made afresh and exclusively: a temporary file left by a crash goes first, and a link planted at the
+    // name is removed (unlink takes the link, never what it points at) or, if planted again in between,
+    // refused, so the bytes never go anywhere else.
+    ::unlink(temporary.c_str());
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = Reason("cannot create", temporary);
         return false;

@@ -2,14 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "platform/persistence/DataFolder.h"
+#include "platform/runtime/FileBytes.h"
 #include "platform/runtime/Log.h"
 
 namespace mh {
@@ -21,6 +20,8 @@ struct Store {
     std::filesystem::path file;  // where the values were read from
     std::map<std::string, int, std::less<>> values;
     bool unsaved = false;
+    // The file could not be read or moved aside: writing would destroy what is in it.
+    bool keepFile = false;
 };
 
 Store& TheStore() {
@@ -46,27 +47,31 @@ void Load(Store& s) {
     s = Store{};
     s.loaded = true;
     s.file = SettingsStore::FilePath();
-    std::error_code ec;
-    if (!std::filesystem::exists(s.file, ec)) return;  // first run: every key has its default
-    std::ifstream in(s.file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        Log::Error("Settings file " + s.file.string() + " cannot be read; using default settings");
+    std::string text, why;
+    FileReadStatus status = ReadFileBytes(s.file, kMaxSettingsFileBytes, text, why);
+    if (status == FileReadStatus::Missing) return;  // first run: every key has its default
+    if (status == FileReadStatus::Unreadable) {
+        // The player's levels may still be in it: it is left alone, and nothing is written over it.
+        s.keepFile = true;
+        Log::Error("Settings file " + s.file.string() + " cannot be read (" + why +
+                   "); using default settings, and changes are not saved over it");
         return;
     }
     std::map<std::string, int, std::less<>> values;
-    std::optional<std::string> fault = Parse(text.str(), values);
+    std::optional<std::string> fault = Parse(text, values);
     if (!fault) {
         s.values = std::move(values);
         return;
     }
+    std::error_code ec;
     std::filesystem::path aside = s.file;
     aside += ".damaged";
     std::filesystem::rename(s.file, aside, ec);
-    Log::Error("Settings file " + s.file.string() + " is damaged (" + *fault + "); using default settings" +
-               (ec ? ", and it could not be moved aside: " + ec.message()
-                   : ", the damaged file is kept as " + aside.string()));
+    if (ec) s.keepFile = true;  // the only copy of what the player had stays where it is
+    Log::Error(
+        "Settings file " + s.file.string() + " is damaged (" + *fault + "); using default settings" +
+        (ec ? ", and it could not be moved aside (" + ec.message() + "), so changes are not saved over it"
+            : ", the damaged file is kept as " + aside.string()));
 }
 
 Store& Loaded() {
@@ -76,6 +81,10 @@ Store& Loaded() {
 }
 
 bool Write(Store& s) {
+    if (s.keepFile) {
+        s.unsaved = true;
+        return false;
+    }
     nlohmann::json j = nlohmann::json::object();
     for (const auto& [key, value] : s.values)
         j[key] = value;

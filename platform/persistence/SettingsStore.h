@@ -7,7 +7,10 @@
 // The file is read on first use. A change is written at once, through WriteFileAtomically, so quitting,
 // a crash or a phone killing the app never loses it and never leaves half a file; Save only retries a
 // write that failed. A damaged file is reported in one error line naming it, kept aside as
-// "settings.json.damaged" for a person to look at, and the store starts again from defaults.
+// "settings.json.damaged" for a person to look at, and the store starts again from defaults. A file that
+// cannot be read at all (not a regular file, larger than kMaxSettingsFileBytes, not permitted), or a
+// damaged one that cannot be moved aside, is left as it is: the store plays on with defaults and writes
+// nothing over it, so the player's values are never lost.
 // Main thread only, like every other engine service.
 
 #include <filesystem>

@@ -8,11 +8,9 @@
 #include <filesystem>
 #include <string>
 
-namespace mh {
+#include "platform/runtime/Limits.h"
 
-// The largest JSON file the game reads (data assets, templates, scenes, Tiled maps and tilesets,
-// animation controllers, input scripts). The biggest authored one is some 100 KB.
-inline constexpr size_t kMaxJsonFileBytes = size_t(8) << 20;
+namespace mh {
 
 enum class FileReadStatus { Read, Missing, Unreadable };
 

@@ -3,12 +3,13 @@
 // finding becomes one line "<file>: <field path>: <what is wrong>".
 
 #include <functional>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/FieldVisitor.h"
+#include "platform/runtime/Limits.h"
 
 namespace mh {
 
@@ -17,9 +18,7 @@ namespace mh {
 // infinite size, scale or position poisons the physics and the drawing that use it. Every loader narrows
 // through these.
 namespace json_numbers {
-// The largest magnitude a float field takes: far beyond any room, speed or time the game has, and small
-// enough that a few of them multiplied (a scale times a size times a position) stay finite.
-inline constexpr double kMaxMagnitude = 1e9;
+inline constexpr double kMaxMagnitude = kMaxJsonMagnitude;  // platform/runtime/Limits.h
 // The number as a float, or nothing when it is no number, not finite or beyond kMaxMagnitude.
 std::optional<float> ToFloat(const nlohmann::json& j);
 // A whole number (an integer, or a float without a fraction) that fits an int, or nothing.

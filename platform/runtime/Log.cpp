@@ -1,13 +1,21 @@
 #include "platform/runtime/Log.h"
 
+#include <atomic>
 #include <cstdio>
+
+#include "platform/runtime/LogCounter.h"
 
 namespace mh {
 
 namespace {
 LogCapture* g_capture = nullptr;
 bool g_quiet = false;
+std::atomic<size_t> g_errors{0};
 }  // namespace
+
+size_t ErrorLinesWritten() {
+    return g_errors;
+}
 
 void Log::Info(std::string_view text) {
     Write(LogLevel::Info, text);
@@ -20,6 +28,7 @@ void Log::SetQuiet(bool quiet) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) ++g_errors;
     if (g_capture) {
         g_capture->lines_.push_back({level, std::string(text)});
         return;

@@ -5,8 +5,8 @@
 
 #include "platform/physics/Layers.h"
 #include "platform/runtime/Component.h"
-#include "platform/runtime/FileBytes.h"
 #include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/FileBytes.h"
 #include "platform/runtime/JsonFieldReader.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/World.h"
@@ -23,8 +23,9 @@ bool ParseJsonFile(const AssetFile& file, json& out) {
     }
     try {
         out = json::parse(text);
-    } catch (const json::parse_error& e) {
-        Log::Error(file.path + ": not valid JSON (" + e.what() + ")");  // says the line and column
+    } catch (const json::exception& e) {
+        // A parse error says the line and column; a number past a double (1e400) is an out_of_range.
+        Log::Error(file.path + ": not valid JSON (" + e.what() + ")");
         return false;
     }
     return true;
@@ -35,7 +36,7 @@ namespace {
 bool ParseJsonText(std::string_view path, std::string_view text, json& out) {
     try {
         out = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         Log::Error(std::string(path) + ": not valid JSON (" + e.what() + ")");
         return false;
     }
@@ -103,9 +104,8 @@ public:
             }
             // Each template named here loads (and checks itself) first, inside this load.
             if (checking.size() >= size_t(kMaxTemplateDepth)) {
-                Error(where + ".template",
-                      "templates named inside each other more than " + std::to_string(kMaxTemplateDepth) +
-                          " deep");
+                Error(where + ".template", "templates named inside each other more than " +
+                                               std::to_string(kMaxTemplateDepth) + " deep");
                 return nullptr;
             }
             std::string missing;
@@ -158,7 +158,8 @@ public:
                 Error(where + ".children", "expected a list");
             } else {
                 for (size_t i = 0; i < kids->size(); ++i)
-                    if (!BuildNode((*kids)[i], e, where + ".children[" + std::to_string(i) + "]", level + 1) &&
+                    if (!BuildNode((*kids)[i], e, where + ".children[" + std::to_string(i) + "]",
+                                   level + 1) &&
                         count_.entities >= kMaxTemplateEntities)
                         break;  // one line says it; the rest would only repeat it
             }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/runtime/Assets.h"
+#include "platform/runtime/Limits.h"
 #include "platform/runtime/Math.h"
 
 namespace mh {
@@ -35,9 +36,6 @@ class Entity;
 class World;
 class DetachedTree;
 struct Scene;
-
-inline constexpr int kMaxTemplateEntities = 20000;
-inline constexpr int kMaxTemplateDepth = 32;
 
 class Prefab {
 public:

@@ -3,9 +3,8 @@
 #include <stb/stb_image.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "platform/runtime/FileBytes.h"
 #include "platform/runtime/Log.h"
 
 namespace mh {
@@ -24,22 +23,55 @@ void FlipRows(uint8_t* pixels, int width, int height) {
     }
 }
 
+// Why the bytes are no whole PNG file, or null. Every chunk's length must fit in what is left of the file:
+// the decoder grows its buffer to a chunk's stated length before it reads the chunk, so a few bytes
+// claiming a gigabyte would otherwise allocate it.
+const char* PngFault(const std::string& bytes) {
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 8 || bytes.compare(0, 8, kSignature, 8) != 0) return "not a PNG file";
+    size_t pos = 8;
+    while (pos + 12 <= bytes.size()) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + pos;
+        uint64_t length = uint64_t(p[0]) << 24 | uint64_t(p[1]) << 16 | uint64_t(p[2]) << 8 | p[3];
+        if (length > bytes.size() - pos - 12) return "a chunk runs past the end of the file";
+        if (std::memcmp(p + 4, "IEND", 4) == 0) return nullptr;
+        pos += 12 + size_t(length);
+    }
+    return "the file ends before its last chunk";
+}
+
 }  // namespace
 
 TextureImage::TextureImage(int width, int height, std::vector<uint8_t> rgba)
     : width_(width), height_(height), rgba_(std::move(rgba)) {}
 
 std::unique_ptr<TextureImage> TextureImage::LoadFromFile(const AssetFile& file) {
-    std::ifstream in(file.fullPath, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = bytes.empty()
-                          ? nullptr
-                          : stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
-    if (!pixels) {
-        const char* why = bytes.empty() ? "the file is empty" : stbi_failure_reason();
-        Log::Error("Texture " + file.path + " is not a readable PNG (" + (why ? why : "unknown reason") +
+    std::string bytes, why;
+    if (ReadFileBytes(file.fullPath, kMaxImageFileBytes, bytes, why) != FileReadStatus::Read) {
+        Log::Error("Texture " + file.path + " cannot be read (" + (why.empty() ? "missing" : why) +
                    "); drawing it in magenta");
+        return nullptr;
+    }
+    if (const char* fault = PngFault(bytes)) {
+        Log::Error("Texture " + file.path + " is not a readable PNG (" + fault + "); drawing it in magenta");
+        return nullptr;
+    }
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    int w = 0, h = 0, channels = 0;
+    // The header's size is checked before the decoder allocates for it: a few bytes may claim 2^24 pixels
+    // on a side.
+    if (stbi_info_from_memory(data, int(bytes.size()), &w, &h, &channels) &&
+        (w > kMaxTextureSize || h > kMaxTextureSize)) {
+        Log::Error("Texture " + file.path + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                   " pixels, more than " + std::to_string(kMaxTextureSize) +
+                   " on a side; drawing it in magenta");
+        return nullptr;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(data, int(bytes.size()), &w, &h, &channels, 4);
+    if (!pixels) {
+        const char* reason = stbi_failure_reason();
+        Log::Error("Texture " + file.path + " is not a readable PNG (" +
+                   (reason ? reason : "unknown reason") + "); drawing it in magenta");
         return nullptr;
     }
     std::vector<uint8_t> rgba(pixels, pixels + size_t(w) * size_t(h) * 4);

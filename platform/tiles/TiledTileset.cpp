@@ -1,5 +1,7 @@
 #include "platform/tiles/TiledTileset.h"
 
+#include "platform/runtime/JsonFieldReader.h"
+#include "platform/runtime/Limits.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Prefab.h"
 #include "platform/tiles/TiledJson.h"
@@ -25,9 +27,9 @@ void ReadAnimation(const nlohmann::json& animation, const TiledTileset& set, Til
         auto duration = frame.is_object() ? frame.find("duration") : frame.end();
         if (id == frame.end() || !id->is_number_integer() || !set.TileAt(id->get<int>()))
             return bad(where + " needs a tileid of a tile of the sheet");
-        if (duration == frame.end() || !duration->is_number() || !(duration->get<double>() > 0))
-            return bad(where + " needs a duration of more than 0 milliseconds");
-        frames.push_back({set.TileAt(id->get<int>())->rect, float(duration->get<double>() / 1000.0)});
+        std::optional<float> ms = duration == frame.end() ? std::nullopt : json_numbers::ToFloat(*duration);
+        if (!ms || !(*ms > 0)) return bad(where + " needs a duration of more than 0 milliseconds");
+        frames.push_back({set.TileAt(id->get<int>())->rect, *ms / 1000.f});
     }
     tile.animation = std::move(frames);
 }
@@ -49,22 +51,31 @@ std::unique_ptr<TiledTileset> TiledTileset::LoadFromFile(const AssetFile& file) 
     if (!j.is_object()) return fail("expected a Tiled tileset object");
     auto set = std::make_unique<TiledTileset>();
     set->path = file.path;
-    auto integer = [&](const char* key, int& out) {
+    // Every size is bounded before the tiles are made from it: a tilecount of 2^31 - 1 would allocate
+    // gigabytes, and a huge tile width times a column overflows.
+    auto integer = [&](const char* key, int& out, int low, int high) {
         auto it = j.find(key);
-        if (it == j.end() || !it->is_number_integer()) return false;
-        out = it->get<int>();
+        std::optional<int> v = it == j.end() ? std::nullopt : json_numbers::ToInt(*it);
+        if (!v || *v < low || *v > high) return false;
+        out = *v;
         return true;
     };
     int tileCount = 0;
-    if (!integer("tilewidth", set->tileWidth) || !integer("tileheight", set->tileHeight) ||
-        !integer("tilecount", tileCount) || tileCount < 0)
-        return fail("tilewidth, tileheight and tilecount must be whole numbers");
-    integer("columns", set->columns);
+    if (!integer("tilewidth", set->tileWidth, 1, kMaxTileSize) ||
+        !integer("tileheight", set->tileHeight, 1, kMaxTileSize))
+        return fail("tilewidth and tileheight must be whole numbers from 1 to " +
+                    std::to_string(kMaxTileSize));
+    if (!integer("tilecount", tileCount, 0, kMaxTilesetTiles))
+        return fail("tilecount must be a whole number from 0 to " + std::to_string(kMaxTilesetTiles));
+    if (j.contains("columns") && !integer("columns", set->columns, 0, kMaxTilesetTiles))
+        return fail("columns must be a whole number from 0 to " + std::to_string(kMaxTilesetTiles));
     if (auto n = j.find("name"); n != j.end() && n->is_string()) set->name = n->get<std::string>();
     if (auto im = j.find("image"); im != j.end() && im->is_string()) set->image = im->get<std::string>();
     set->imagePath = set->image.empty() ? std::string() : tiled::ResolveRelative(file.path, set->image);
     int imageHeight = 0;
-    if (!integer("imageheight", imageHeight) && set->columns > 0)
+    if (j.contains("imageheight") && !integer("imageheight", imageHeight, 0, kMaxTextureSize))
+        return fail("imageheight must be a whole number from 0 to " + std::to_string(kMaxTextureSize));
+    if (!j.contains("imageheight") && set->columns > 0)
         imageHeight = (tileCount + set->columns - 1) / set->columns * set->tileHeight;
     set->tiles.resize(size_t(tileCount));
     set->kinds.resize(size_t(tileCount), TileKind::none);
@@ -85,9 +96,9 @@ std::unique_ptr<TiledTileset> TiledTileset::LoadFromFile(const AssetFile& file) 
             auto id = t.find("id");
             if (id == t.end() || !id->is_number_integer())
                 return fail("tiles: every entry needs a whole-number id");
-            int local = id->get<int>();
+            int local = json_numbers::ToInt(*id).value_or(-1);
             if (local < 0 || local >= tileCount)
-                return fail("tiles: id " + std::to_string(local) + " is outside the sheet's " +
+                return fail("tiles: id " + id->dump() + " is outside the sheet's " +
                             std::to_string(tileCount) + " tiles");
             Tile& tile = set->tiles[size_t(local)];
             if (const auto* name = tiled::FindProperty(t, "name"); name && name->is_string())

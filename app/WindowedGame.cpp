@@ -125,7 +125,8 @@ int RunWindowedGame(World& world, const WindowedGameOptions& options) {
         }
         loop.SetHooks(&recorder);
     }
-    const std::chrono::duration<double> frameBudget(1.0 / ChosenFrameCap(options.frameCap));
+    // Read every frame, so a change in the settings screen takes effect at once.
+    std::chrono::duration<double> frameBudget(1.0 / ChosenFrameCap(options.frameCap));
     // Waking a little early keeps a vsync'd display from missing its next refresh; the deadlines stay on
     // their own grid, so the average rate is the cap.
     const std::chrono::duration<double> wakeEarly(0.002);
@@ -133,6 +134,7 @@ int RunWindowedGame(World& world, const WindowedGameOptions& options) {
 
     uint64_t frames = screenshot && options.frames == 0 ? 3 : options.frames;
     for (uint64_t frame = 1; frames == 0 || frame <= frames; ++frame) {
+        frameBudget = std::chrono::duration<double>(1.0 / ChosenFrameCap(options.frameCap));
         // A replay runs as many of its frames per drawn frame as fit in the frame's length.
         int steps = 1;
         if (player && !screenshot)

@@ -13,6 +13,7 @@ namespace {
 
 // The interface's sizes, smallest first: smooth shares, then crisp (whole-number steps).
 constexpr int kInterfaceScales[] = {50, 60, 70, 80, 90, 100, 0};
+constexpr int kFrameCaps[] = {30, 60};
 
 constexpr std::array<SettingInfo, size_t(Setting::Count)> kSettings{{
     {Setting::MusicVolume, MusicManager::kMusicVolumeKey, 0, MusicManager::kMaxMusicVolume, 1, 10, false,
@@ -27,6 +28,7 @@ constexpr std::array<SettingInfo, size_t(Setting::Count)> kSettings{{
     {Setting::StickSize, "stickSize", 60, 160, 10, 100, false, true},
     {Setting::StickOpacity, "stickOpacity", 20, 100, 10, 100, false, true},
     {Setting::StickDeadZone, "stickDeadZone", 0, 50, 5, 0, false, true},
+    {Setting::FrameCap, "frameCap", 30, 60, 30, 60, false, false, kFrameCaps},
 }};
 
 uint64_t g_version = 0;

@@ -18,6 +18,8 @@
 // | "stickSize"      | 60 … 160 %, by 10        | 100     | the on-screen sticks' size                     |
 // | "stickOpacity"   | 20 … 100 %, by 10        | 100     | the on-screen controls' opacity                |
 // | "stickDeadZone"  | 0 … 50 %, by 5           | 0       | the on-screen sticks' dead zone                |
+// | "frameCap"       | 30, 60                   | 60      | frames drawn a second at most (the window      |
+// |                  |                          |         | reads it every frame)                          |
 //
 // The interface goes no larger than its full size, where every screen's layout has room. Smooth (a share,
 // the default) it keeps its size on every window; crisp rounds the size down to whole pixels per unit,
@@ -48,6 +50,7 @@ enum class Setting : uint8_t {
     StickSize,
     StickOpacity,
     StickDeadZone,
+    FrameCap,
     Count
 };
 

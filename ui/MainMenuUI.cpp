@@ -1,6 +1,7 @@
 #include "ui/MainMenuUI.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "audio/MusicManager.h"
 #include "audio/MusicTrackSO.h"
@@ -15,6 +16,8 @@
 #include "platform/runtime/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusNavigator.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextInput.h"
 #include "ui/BackAction.h"
 #include "ui/SettingsMenuUI.h"
 
@@ -38,6 +41,9 @@ void MainMenuUI::Fields(FieldVisitor& v) {
     v("settingsMenu", settingsMenu);
     v("dailyButton", dailyButton);
     v("continueButton", continueButton);
+    v("runCodeRow", runCodeRow);
+    v("runCodeInput", runCodeInput);
+    v("runCodeMessage", runCodeMessage);
 }
 
 void MainMenuUI::Start() {
@@ -82,6 +88,8 @@ void MainMenuUI::ShowMenuButtons(bool shown) {
     Show(settingsButton, shown);
     Show(dailyButton, shown);
     Show(continueButton, shown && LoadRunSave().has_value());
+    Show(runCodeRow, shown);
+    if (runCodeMessage) Show(&runCodeMessage->entity(), shown);
 }
 
 void MainMenuUI::PlayGame() {
@@ -112,6 +120,31 @@ void MainMenuUI::ContinueGame() {
     Log::Info("run " + RunCodeText(save->seed));
     RunSession::continueFrom = std::move(save);
     world().LoadScene(kMainGameScene);
+}
+
+void MainMenuUI::PlayCode() {
+    if (!runCodeInput) return;
+    std::string error;
+    std::optional<RunCode> code = RunCode::ParsePlayable(runCodeInput->text, error);
+    if (!code) {
+        Log::Info(error);
+        if (runCodeMessage) runCodeMessage->text = error;
+        return;
+    }
+    if (runCodeMessage) runCodeMessage->text.clear();
+    RunSession::daily = false;
+    RunSession::continueFrom.reset();
+    world().SeedRun(code->seed);
+    Log::Info("seed " + std::to_string(code->seed));
+    Log::Info("run " + RunCodeText(code->seed));
+    world().LoadScene(kMainGameScene);
+}
+
+void MainMenuUI::RunCodeEdited() {
+    if (runCodeInput)
+        for (char& c : runCodeInput->text)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (runCodeMessage) runCodeMessage->text.clear();
 }
 
 void MainMenuUI::QuitGame() {

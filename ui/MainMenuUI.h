@@ -14,6 +14,11 @@
 // The settings button opens the settings screen over the menu (settingsMenu); it is hidden with the
 // others in the detail view. So are the daily button (the day's run, marked daily in its score entry) and
 // the continue button, which shows only while a saved run is there to go on with.
+//
+// The run-code field takes a code another player shared (MURK-017Q-2XKC); its play button, or Return in
+// the field, starts that run, read as --run reads it. A code that cannot be played starts nothing: the
+// reason shows in the message line under the field (the words --run prints), until the code is edited.
+// Field, button and message hide with the other buttons in the detail view.
 
 #include <vector>
 
@@ -25,6 +30,8 @@ namespace mh {
 class BackAction;
 class Entity;
 class SettingsMenuUI;
+class Text;
+class TextInput;
 
 class MainMenuUI : public Component {
 public:
@@ -46,6 +53,9 @@ public:
     Entity* dailyButton = nullptr;
     Entity* continueButton = nullptr;
     SettingsMenuUI* settingsMenu = nullptr;
+    Entity* runCodeRow = nullptr;  // the field and its play button
+    TextInput* runCodeInput = nullptr;
+    Text* runCodeMessage = nullptr;
 
     void Fields(FieldVisitor& v) override;
     void Start() override;
@@ -59,6 +69,10 @@ public:
     void OpenSettings();
     void PlayDaily();
     void ContinueGame();
+    // Starts the run of the code in the field, or shows why it cannot be played.
+    void PlayCode();
+    // The code was edited: it shows in capitals, as codes are printed, and an old complaint goes.
+    void RunCodeEdited();
 
 private:
     void ShowMenuButtons(bool shown);

@@ -47,7 +47,9 @@ void RegisterUiTypes(ComponentRegistry& registry) {
         .Operation("LoadCharacterSelector", &MainMenuUI::LoadCharacterSelector)
         .Operation("OpenSettings", &MainMenuUI::OpenSettings)
         .Operation("PlayDaily", &MainMenuUI::PlayDaily)
-        .Operation("ContinueGame", &MainMenuUI::ContinueGame);
+        .Operation("ContinueGame", &MainMenuUI::ContinueGame)
+        .Operation("PlayCode", &MainMenuUI::PlayCode)
+        .Operation("RunCodeEdited", &MainMenuUI::RunCodeEdited);
     registry.Register<CharacterSelectorUI>("CharacterSelectorUI")
         .Operation("NextCharacter", &CharacterSelectorUI::NextCharacter)
         .Operation("PreviousCharacter", &CharacterSelectorUI::PreviousCharacter)

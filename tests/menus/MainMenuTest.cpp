@@ -1,18 +1,23 @@
 // The main menu: its two views and the scenes it loads beside itself, the way back from the high scores and
-// the instructions, its music, and every screen reached by keyboard and by pad.
+// the instructions, its music, every screen reached by keyboard and by pad, and runs started from a code.
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 #include "MenuFixture.h"
 #include "audio/MusicManager.h"
 #include "audio/MusicTrackSO.h"
 #include "core/GameResources.h"
 #include "flow/GameManager.h"
+#include "flow/RunCode.h"
 #include "platform/runtime/Entity.h"
 #include "platform/runtime/Time.h"
 #include "platform/runtime/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusNavigator.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/TextInput.h"
 #include "player/CurrentPlayerSO.h"
 #include "player/Player.h"
@@ -30,14 +35,25 @@ protected:
     bool SelectorView() {
         return SceneLoaded("CharacterSelectorScene") && Shown("PlayButton") && Shown("QuitButton") &&
                Shown("HighScoresButton") && Shown("InstructionsButton") && Shown("SettingsButton") &&
-               !Shown("ReturnButton");
+               Shown("RunCode") && !Shown("ReturnButton");
     }
     bool DetailView(const char* scene) {
         return SceneLoaded(scene) && !SceneLoaded("CharacterSelectorScene") && !Shown("PlayButton") &&
                !Shown("QuitButton") && !Shown("HighScoresButton") && !Shown("InstructionsButton") &&
-               !Shown("SettingsButton") && Shown("ReturnButton");
+               !Shown("SettingsButton") && !Shown("RunCode") && !Shown("RunCodeMessage") &&
+               Shown("ReturnButton");
     }
     CurrentPlayerSO* Record() const { return GameResources::Instance()->currentPlayer.get(); }
+    TextInput* CodeField() const { return Find("RunCodeField")->GetComponent<TextInput>(); }
+    std::string CodeMessage() const { return Find("RunCodeMessage")->GetComponent<Text>()->text; }
+    // A finger's tap on the middle of an element.
+    void Tap(const char* name) {
+        const Vector2 at = Find(name)->GetComponent<RectTransform>()->ScreenCenter();
+        InputScript s;
+        s.Touch(world.time().frameCount + 1, 1, at, true).Touch(world.time().frameCount + 2, 1, at, false);
+        backend.SetScript(std::move(s));
+        Frames(3);
+    }
 };
 
 TEST_F(MainMenuTest, OpensOnTheSelectorWithTheMenuMusicAndGameTimeRunning) {
@@ -194,6 +210,86 @@ TEST_F(MainMenuTest, PlayStartsTheGameWithTheChosenCharacterAndName) {
     ASSERT_TRUE(game);
     ASSERT_TRUE(game->GetPlayer());
     EXPECT_EQ(game->GetPlayer()->playerDetails, knight);
+}
+
+TEST_F(MainMenuTest, ARunCodeStartsThatRunByKeysAndPadOrByTouch) {
+    // Typed as a player might (small letters, spaces for dashes, an O for a zero), read as --run reads it.
+    const uint64_t seed = 0x5A17C0DE;
+    std::string typed = RunCodeText(seed);
+    for (char& c : typed) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (c == '-') c = ' ';
+        if (c == '0') c = 'o';
+    }
+    enum class Way { KeysThenReturn, PadThenButton, Touch };
+    for (Way way : {Way::KeysThenReturn, Way::PadThenButton, Way::Touch}) {
+        SCOPED_TRACE(int(way));
+        OpenMainMenu();
+        if (way == Way::Touch) {
+            Tap("RunCodeField");
+            ASSERT_TRUE(CodeField()->isFocused());
+            Type(typed);
+            Tap("PlayCodeButton");
+        } else {
+            const Device d = way == Way::KeysThenReturn ? Device::Keyboard : Device::Pad;
+            // Up past the name field and the selector's arrow to the code row.
+            Move(d, {0, 1});
+            Move(d, {0, 1});
+            Move(d, {-1, 0});
+            ASSERT_EQ(Selected(), "PreviousButton");
+            Move(d, {0, 1});
+            ASSERT_EQ(Selected(), "RunCodeField");
+            Confirm(d);
+            ASSERT_TRUE(CodeField()->isFocused());
+            Type(typed);
+            std::string shown = typed;
+            for (char& c : shown)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(CodeField()->text, shown) << "shown in capitals";
+            if (way == Way::KeysThenReturn) {
+                Press(Key::Return);
+            } else {
+                Back(d);  // ends the typing; the code stays
+                EXPECT_FALSE(CodeField()->isFocused());
+                EXPECT_TRUE(SceneLoaded("MainMenuScene"));
+                Move(d, {1, 0});
+                ASSERT_EQ(Selected(), "PlayCodeButton");
+                Confirm(d);
+            }
+        }
+        Frames(2);
+        ASSERT_TRUE(SceneLoaded("MainGameScene"));
+        EXPECT_FALSE(SceneLoaded("MainMenuScene"));
+        EXPECT_EQ(world.runSeed(), seed);
+    }
+}
+
+TEST_F(MainMenuTest, ACodeThatCannotBePlayedSaysWhyAndStartsNothing) {
+    std::string mistyped = RunCodeText(77);
+    mistyped.back() = mistyped.back() == 'A' ? 'B' : 'A';
+    for (const std::string& code :
+         {std::string("HELLO"), mistyped, RunCode{77, kContentVersion + 1}.Text(), std::string()}) {
+        SCOPED_TRACE(code);
+        OpenMainMenu();
+        world.SeedRun(5);
+        Tap("RunCodeField");
+        Type(code);
+        Press(Key::Return);
+        std::string error;
+        ASSERT_FALSE(RunCode::ParsePlayable(code, error));
+        EXPECT_EQ(CodeMessage(), error) << "the words --run prints";
+        EXPECT_TRUE(Shown("RunCodeMessage"));
+        Tap("PlayCodeButton");  // the button refuses it the same way
+        EXPECT_EQ(CodeMessage(), error);
+        Frames(2);
+        EXPECT_TRUE(SceneLoaded("MainMenuScene"));
+        EXPECT_FALSE(SceneLoaded("MainGameScene"));
+        EXPECT_EQ(world.runSeed(), 5u);
+        // Editing the code takes the complaint away.
+        Tap("RunCodeField");
+        Type("X");
+        EXPECT_EQ(CodeMessage(), "");
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The settings screen and what the settings do: stepping by keyboard and pad, keeping the values in the
-// settings store, damaged stored values, the interface's size, and the on-screen controls' layout.
+// settings store (the frame cap's too, read by the window), damaged stored values, the interface's size, and
+// the on-screen controls' layout.
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,12 @@ TEST_F(SettingsTest, RowsStepByKeyboardAndPadAndTheValuesAreKept) {
         Move(d, {1, 0});
         EXPECT_EQ(Selected(), "Back");
         Move(d, {0, 1});
+        EXPECT_EQ(Selected(), "FrameCap");
+        EXPECT_EQ(Shows("FrameCap"), "60");
+        Move(d, {-1, 0});
+        Move(d, {-1, 0});  // 30 is the lowest
+        EXPECT_EQ(Shows("FrameCap"), "30");
+        Move(d, {0, 1});
         EXPECT_EQ(Selected(), "DeadZone");
         Move(d, {1, 0});
         Move(d, {1, 0});
@@ -88,6 +95,7 @@ TEST_F(SettingsTest, RowsStepByKeyboardAndPadAndTheValuesAreKept) {
         EXPECT_EQ(GameSettings::Get(Setting::InterfaceScale), 90);
         EXPECT_TRUE(GameSettings::IsOn(Setting::ScreenShake));
         EXPECT_EQ(GameSettings::Get(Setting::StickDeadZone), 10);
+        EXPECT_EQ(SettingsStore::GetInt("frameCap"), 30) << "the key the window reads";
     }
 }
 
@@ -118,7 +126,7 @@ TEST_F(SettingsTest, DamagedStoredValuesReadAsTheNearerEndOrTheDefault) {
          {Case{"stickSize", 999, Setting::StickSize, 160},
           Case{"stickOpacity", -5, Setting::StickOpacity, 20},
           Case{"interfaceScale", 55, Setting::InterfaceScale, 100}, Case{"hitFlash", 7, Setting::HitFlash, 1},
-          Case{"musicVolume", -3, Setting::MusicVolume, 0}}) {
+          Case{"musicVolume", -3, Setting::MusicVolume, 0}, Case{"frameCap", 45, Setting::FrameCap, 60}}) {
         SettingsStore::SetInt(c.key, c.stored);
         EXPECT_EQ(GameSettings::Get(c.setting), c.read) << c.key;
     }

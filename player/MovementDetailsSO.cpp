@@ -20,14 +20,16 @@ std::vector<std::string> MovementDetailsSO::Problems(float fixedStep) const {
     float step = rollSpeed * fixedStep;
     if (step > 2 * kRollArrivalDistance) {
         char line[200];
-        std::snprintf(line, sizeof line,
-                      "rollSpeed %g moves %.2f units a physics step, more than twice the roll's arrival distance "
-                      "of %.1f: at most %g",
-                      double(rollSpeed), double(step), double(kRollArrivalDistance),
-                      double(2 * kRollArrivalDistance / fixedStep));
+        std::snprintf(
+            line, sizeof line,
+            "rollSpeed %g moves %.2f units a physics step, more than twice the roll's arrival distance "
+            "of %.1f: at most %g",
+            double(rollSpeed), double(step), double(kRollArrivalDistance),
+            double(2 * kRollArrivalDistance / fixedStep));
         problems.push_back(line);
     }
-    if (rollDistance > 0 && rollSpeed <= 0) problems.push_back("rollDistance is set but rollSpeed is not: a roll never moves");
+    if (rollDistance > 0 && rollSpeed <= 0)
+        problems.push_back("rollDistance is set but rollSpeed is not: a roll never moves");
     return problems;
 }
 

@@ -178,8 +178,8 @@ Routine PlayerControl::PlayerRollRoutine(Vector3 direction) {
     const Vector3 targetPosition = transform().position() + direction * rollDistance;
     auto move = [&](float speed) {
         if (player && player->movementToPositionEvent)
-            player->movementToPositionEvent->CallMovementToPositionEvent(targetPosition, transform().position(), speed,
-                                                                         direction.xy(), true);
+            player->movementToPositionEvent->CallMovementToPositionEvent(
+                targetPosition, transform().position(), speed, direction.xy(), true);
     };
     for (;;) {
         const float remaining = Vector3::Distance(transform().position(), targetPosition);

@@ -19,8 +19,8 @@ struct HeadlessRun {
 HeadlessRun Headless(const std::string& arguments) {
     // Its own data folder: a test never writes the player's settings.
     std::string data = (std::filesystem::temp_directory_path() / "murkhold-seed-test").string();
-    std::string command =
-        std::string(MURKHOLD_BINARY) + " --headless --frames 90 --data-dir " + data + " " + arguments + " 2>&1";
+    std::string command = std::string(MURKHOLD_BINARY) + " --headless --frames 90 --data-dir " + data + " " +
+                          arguments + " 2>&1";
     std::string output;
     if (FILE* p = popen(command.c_str(), "r")) {
         std::array<char, 512> buffer;

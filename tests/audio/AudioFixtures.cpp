@@ -37,10 +37,10 @@ std::string Wav(int rate, int channels, const std::vector<int16_t>& samples, boo
     u16(s, uint16_t(channels * 2));
     u16(s, 16);
     if (extensible) {
-        u16(s, 22);                       // extension size
-        u16(s, 16);                       // valid bits
-        u32(s, channels == 1 ? 4 : 3);    // speakers: centre, or left and right
-        u16(s, 1);                        // sub-format: PCM, then the rest of its GUID
+        u16(s, 22);                     // extension size
+        u16(s, 16);                     // valid bits
+        u32(s, channels == 1 ? 4 : 3);  // speakers: centre, or left and right
+        u16(s, 1);                      // sub-format: PCM, then the rest of its GUID
         for (uint8_t b : {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
             s += char(b);
     }

@@ -13,7 +13,7 @@
 #   - a headless run of SOAK_FRAMES frames (1000000) of a scripted walk with the program's memory sampled:
 #     the second half may not grow past the first half's peak;
 #   - the window under Xvfb for SOAK_WINDOW_SECONDS seconds (600) of play: the bot where the window has
-#     one, else a scripted walk through the level, with its memory sampled the same way.
+#     one, else a bot run recorded headless and replayed in the window, with its memory sampled the same way.
 #
 #   SOAK_KILLS=N (200)  SOAK_FRAMES=N  SOAK_WINDOW_SECONDS=N  SOAK_PARTS="bot kill settings highscores
 #   frames window" (all)
@@ -157,9 +157,17 @@ if wanted window; then
   how=(--autoplay)
   note="bot"
   if ! "$long/murkhold" --help 2>&1 | grep -q -- 'in the window:.*--autoplay'; then
-    walk $((window_seconds * 60 + 600)) "$work/walk.json"
-    how=(--scene MainGameScene --seed 1 --script "$work/walk.json")
-    note="scripted walk"
+    # The bot plays headless; its recording is then played in the window, frame for frame (seed 1 lasts
+    # about 700 s of game time, longer than the soak).
+    if "$long/murkhold" --headless --autoplay --seed 1 --record "$work/bot.rep" --data-dir "$work/botrec" \
+      >"$work/botrec.log" 2>&1; then
+      how=(--replay "$work/bot.rep")
+      note="the bot's run replayed"
+    else
+      walk $((window_seconds * 60 + 600)) "$work/walk.json"
+      how=(--scene MainGameScene --seed 1 --script "$work/walk.json")
+      note="scripted walk"
+    fi
   fi
   # The GL and D-Bus libraries under Xvfb leave a few allocations of their own at exit (as in
   # scripts/window-smoke.sh); the game's leaks are checked by the parts above.
@@ -192,8 +200,13 @@ if wanted window; then
   kill "$stopper" 2>/dev/null
   fails=0
   if [ -z "$game" ] || grep -q -E 'AddressSanitizer|runtime error|Aborted' "$work/window.log"; then fails=1; fi
-  # Quit on its own (0) or closed after the time (the signals' 130 and 143).
-  case $status in 0 | 130 | 143) ;; *) fails=$((fails + 1)) ;; esac
+  # Quit on its own (0) or closed after the time (the signals' 130 and 143; a replay closed before its
+  # last frame says so and exits 1).
+  case $status in
+    0 | 130 | 143) ;;
+    1) grep -q '^replay: the game stopped at frame' "$work/window.log" || fails=$((fails + 1)) ;;
+    *) fails=$((fails + 1)) ;;
+  esac
   [ "${growth_ok:-0}" = 1 ] || fails=$((fails + 1))
   row "window under Xvfb, ${window_seconds}s ($note)" 1 "$fails" "exit $status; ${growth_note:-no samples}"
   [ $fails = 0 ] || cp "$work/window.log" "$long/soak-window.log"

@@ -136,7 +136,10 @@ nlohmann::json Probe(WebGame& game) {
     for (TextInput* field : world.FindObjectsOfType<TextInput>()) {
         auto* rect = field->entity().GetComponent<RectTransform>();
         if (!rect) continue;
-        fields.push_back({{"text", field->text},
+        const Entity* parent = field->entity().parent();
+        fields.push_back({{"name", field->entity().name()},
+                          {"parent", parent ? parent->name() : std::string()},
+                          {"text", field->text},
                           {"focused", field->isFocused()},
                           {"box", CssBox(game, rect->ScreenRect())}});
     }

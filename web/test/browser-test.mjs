@@ -114,10 +114,10 @@ class Game {
 
 const centre = (box) => ({ x: box[0] + box[2] / 2, y: box[1] + box[3] / 2 });
 
-// The character selector's one text field.
+// The character selector's name field (the main menu also shows the run-code field).
 function nameField(probe) {
-  const fields = probe.textFields || [];
-  if (fields.length !== 1) throw new Error(`${fields.length} text fields show, not the name field alone`);
+  const fields = (probe.textFields || []).filter((f) => f.parent === 'Name');
+  if (fields.length !== 1) throw new Error(`${fields.length} name fields show, not one`);
   return fields[0];
 }
 

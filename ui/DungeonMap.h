@@ -46,7 +46,7 @@ public:
     Entity* minimapUI = nullptr;
     // World units of margin the overview keeps around the dungeon on every side.
     float boundsPadding = 2;
-    // The part of the screen (viewport units, x, y, width, height) the dungeon is fitted into, clear of
+    // The area of the screen (viewport units, x, y, width, height) the dungeon is fitted into, clear of
     // the displays along the edges; the rest of the view shows what lies around the dungeon.
     Rect mapArea{0, 0, 1, 1};
 

@@ -45,22 +45,6 @@ nlohmann::json Xy(Vector2 v) {
     return nlohmann::json::array({v.x, v.y});
 }
 
-Vector2 Outward(Orientation o) {
-    switch (o) {
-        case Orientation::north:
-            return {0, 1};
-        case Orientation::east:
-            return {1, 0};
-        case Orientation::south:
-            return {0, -1};
-        case Orientation::west:
-            return {-1, 0};
-        case Orientation::none:
-            break;
-    }
-    return {};
-}
-
 // Follows what the probe cannot see afterwards: the application pauses the world sends, and the frames
 // in which the player rolled (a roll is over in a fraction of a second).
 class PageWatch final : public Component {
@@ -198,9 +182,10 @@ nlohmann::json Probe(WebGame& game) {
                         nearest = &d;
                     }
                 }
-                doors.push_back({{"position", Xy(at)},
-                                 {"outward", Xy(nearest ? Outward(nearest->orientation) : Vector2{})},
-                                 {"open", door->isOpen}});
+                doors.push_back(
+                    {{"position", Xy(at)},
+                     {"outward", Xy(nearest ? OutwardStep(nearest->orientation).ToVector2() : Vector2{})},
+                     {"open", door->isOpen}});
             }
         }
         j["doors"] = doors;

@@ -50,22 +50,6 @@ namespace {
 constexpr float kFrame = 1.f / 64;
 constexpr int kSecond = 64;
 
-Vector2Int Outward(Orientation o) {
-    switch (o) {
-        case Orientation::north:
-            return {0, 1};
-        case Orientation::east:
-            return {1, 0};
-        case Orientation::south:
-            return {0, -1};
-        case Orientation::west:
-            return {-1, 0};
-        case Orientation::none:
-            break;
-    }
-    return {};
-}
-
 bool IsFightRoom(const Room& room) {
     const RoomNodeTypeSO* t = room.roomNodeType;
     return t && !t->isEntrance && !t->isCorridorEW && !t->isCorridorNS && !t->isCorridor && !t->isBossRoom;
@@ -135,7 +119,7 @@ private:
         Vector2Int offset = room->lowerBounds - room->templateLowerBounds;
         for (const Doorway& d : room->doorWayList) {
             if (!d.isConnected) continue;
-            Vector2Int out = Outward(d.orientation);
+            Vector2Int out = OutwardStep(d.orientation);
             Room* next = RoomAt(d.position + offset + out);
             if (!next || next->isPreviouslyVisited || (next->roomNodeType && next->roomNodeType->isBossRoom))
                 continue;

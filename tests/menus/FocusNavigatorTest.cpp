@@ -146,7 +146,7 @@ TEST_F(FocusNavigatorTest, TypingKeepsTheMoveKeysAndReturnForTheField) {
     }
 }
 
-TEST_F(FocusNavigatorTest, BackIsLeftToOthersWithoutAnythingToDo) {
+TEST_F(FocusNavigatorTest, BackIsLeftToOthersWhenNothingTakesIt) {
     Entity* c = Canvas("Menu");
     MakeButton(c, "Play", {100, 100});
     auto* n = c->AddComponent<FocusNavigator>();

@@ -11,22 +11,6 @@
 namespace mh::test {
 
 namespace {
-Vector2 Outward(Orientation o) {
-    switch (o) {
-        case Orientation::north:
-            return {0, 1};
-        case Orientation::east:
-            return {1, 0};
-        case Orientation::south:
-            return {0, -1};
-        case Orientation::west:
-            return {-1, 0};
-        case Orientation::none:
-            break;
-    }
-    return {};
-}
-
 // Where a room puts the door of a doorway, from the doorway's cell.
 Vector2 DoorOffset(Orientation o) {
     switch (o) {
@@ -61,7 +45,7 @@ std::optional<DoorRoute> RouteOutOfCurrentRoom(GameManager& gameManager) {
     for (Door* d : room->instantiatedRoom.Get()->entity().GetComponentsInChildren<Door>())
         if (Vector2::Distance(d->transform().position().xy(), doorAt) < 0.01f) route.door = d;
     if (!route.door) return std::nullopt;
-    route.outward = Outward(route.doorway->orientation);
+    route.outward = OutwardStep(route.doorway->orientation).ToVector2();
     Vector2 lane = doorAt + Vector2{0, kPlayerFeet};
     route.inside = lane - route.outward * 5;
     route.beyond = lane + route.outward * 6;
